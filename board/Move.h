@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board/Types.h"
+
+namespace qev {
+
+class Board;
+
+// A flat record copied by value in every hot path; no virtual members, so it
+// stays trivially copyable. from == to is the no-move value.
+struct Move {
+    std::int8_t to = 0;
+    std::int8_t from = 0;
+    std::int8_t piece = 0;
+    std::int8_t colour = 0;
+    std::int8_t promotion = 0;
+    std::int16_t orderMark = 0;  // ordering mark; the driver's result carries its score here
+    std::int8_t castling = 0;
+    std::int8_t capturedPiece = 0;
+    std::int8_t capturedColour = 0;
+    std::uint8_t isCapture = 0;
+    std::uint8_t isPromotion = 0;
+    std::uint8_t givesCheck = 0;
+
+    bool isEmpty() const { return from == to; }
+};
+
+std::string fileText(int square);
+std::string rankText(int square);
+std::string moveToText(const Move& move);
+
+// Matches text against the legal moves of the board; the all-zero move when none matches.
+Move parseMove(Board& board, std::string_view text);
+
+}  // namespace qev

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "board/Move.h"
+
+namespace qev {
+
+// No legal position has more than 218 moves; 256 leaves room for every one.
+inline constexpr int MoveListCapacity = 256;
+
+struct MoveList {
+    Move moves[MoveListCapacity];
+    int count = 0;
+};
+
+}  // namespace qev

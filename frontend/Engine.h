@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "board/Board.h"
+#include "board/Move.h"
+#include "eval/EvaluationParameters.h"
+
+namespace qev {
+
+class Search;
+
+enum GameResult : int {
+    drawByRepetition = 0,
+    stalemate = 1,
+    blackResigns = 2,
+    whiteMates = 3,
+    whiteResigns = 4,
+    blackMates = 5,
+    drawByFiftyMoveRule = 6,
+    inProgress = 7,
+};
+
+// One complete player: a board, a search and the state of its game.
+class Engine {
+public:
+    Engine();
+    explicit Engine(const EvaluationParameters& weights);
+    virtual ~Engine();
+
+    void newGame(bool clearHash);
+    // Searches the position for the side to move; the score travels in the move's orderMark.
+    Move think(int timeLimit, int depthLimit);
+    static const char* resultText(int result);
+
+    std::unique_ptr<Search> search;
+    int result = inProgress;
+    int depth = 0;
+    int maxPly = 0;
+    std::unique_ptr<Board> board;
+    bool post = false;
+};
+
+// The engine of the console and the XBoard mode.
+extern Engine* currentEngine;
+
+}  // namespace qev

@@ -1,0 +1,3 @@
+#include "frontend/Console.h"
+
+int main() { return qev::runConsole(); }
