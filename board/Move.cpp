@@ -1,0 +1,54 @@
+#include "board/Move.h"
+
+#include "board/Board.h"
+
+namespace qev {
+
+std::string fileText(int square) { return std::string(1, static_cast<char>('a' + (square & 7))); }
+
+std::string rankText(int square) {
+    // Thresholds rather than a division, so any value prints one digit.
+    for (int rank = 0; rank < 7; ++rank) {
+        if (square <= rank * 8 + 7) return std::string(1, static_cast<char>('1' + rank));
+    }
+    return "8";
+}
+
+std::string moveToText(const Move& move) {
+    std::string text = fileText(move.from) + rankText(move.from) + fileText(move.to) + rankText(move.to);
+    if (move.isPromotion) {
+        switch (move.promotion) {
+            case Knight: text += 'N'; break;
+            case Bishop: text += 'B'; break;
+            case Rook: text += 'R'; break;
+            case Queen: text += 'Q'; break;
+            default: text += 'K'; break;
+        }
+    }
+    return text;
+}
+
+Move parseMove(Board& board, std::string_view text) {
+    const auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.size() < 4 || !isFile(text[0]) || !isDigit(text[1]) || !isFile(text[2]) || !isDigit(text[3])) {
+        return Move();
+    }
+    // Digits 0 and 9 give squares off the board, which match no move.
+    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
+    const int to = (text[2] - 'a') + 8 * (text[3] - '1');
+
+    const auto list = board.generateMoves();
+    for (int i = 0; i < list->count; ++i) {
+        const Move& move = list->moves[i];
+        if (move.from != from || move.to != to) continue;
+        if (!move.isPromotion) return move;
+        // The four promotions follow each other: Queen, Rook, Bishop, Knight.
+        const char choice = text.size() > 4 ? text[4] : '\0';
+        const int offset = choice == 'R' ? 1 : choice == 'B' ? 2 : choice == 'N' ? 3 : 0;
+        return list->moves[i + offset];
+    }
+    return Move();
+}
+
+}  // namespace qev

@@ -1,0 +1,29 @@
+#pragma once
+// qev-tool: a developer tool beside the engine. Each subcommand lives in its own
+// file and registers itself with a ToolRegistration at start-up.
+
+#include <optional>
+#include <string_view>
+
+namespace qev {
+
+class Board;
+
+// Arguments after the subcommand name; returns the exit status.
+using ToolFunction = int (*)(int argc, char** argv);
+
+struct ToolRegistration {
+    ToolRegistration(const char* name, const char* usage, ToolFunction run);
+};
+
+// Exit status for a bad argument or FEN.
+inline constexpr int ToolUsageError = 2;
+
+// Sets the board from a FEN, or to the initial position when fen is null;
+// prints the reason and returns false on a bad FEN.
+bool loadPosition(Board& board, const char* fen);
+std::optional<long long> parseInteger(std::string_view text);
+// Prints "qev-tool: <message>" on standard error and returns ToolUsageError.
+int usageError(const char* format, ...);
+
+}  // namespace qev

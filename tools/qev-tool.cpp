@@ -1,0 +1,77 @@
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/Board.h"
+#include "tools/Tool.h"
+
+namespace qev {
+
+namespace {
+
+struct ToolEntry {
+    const char* name;
+    const char* usage;
+    ToolFunction run;
+};
+
+// Filled by static registrations before main runs; a fixed array keeps it allocation-free.
+ToolEntry registry[32];
+int registryCount = 0;
+
+void printUsage() {
+    std::fprintf(stderr, "usage: qev-tool COMMAND [ARGS]\n");
+    std::sort(registry, registry + registryCount,
+              [](const ToolEntry& a, const ToolEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+    for (int i = 0; i < registryCount; ++i) std::fprintf(stderr, "  qev-tool %s\n", registry[i].usage);
+}
+
+}  // namespace
+
+ToolRegistration::ToolRegistration(const char* name, const char* usage, ToolFunction run) {
+    if (registryCount < static_cast<int>(std::size(registry))) registry[registryCount++] = {name, usage, run};
+}
+
+bool loadPosition(Board& board, const char* fen) {
+    if (fen == nullptr) return true;  // a new Board already holds the initial position
+    std::string error;
+    if (board.setFromFen(fen, error)) return true;
+    std::fprintf(stderr, "qev-tool: bad FEN \"%s\": %s\n", fen, error.c_str());
+    return false;
+}
+
+std::optional<long long> parseInteger(std::string_view text) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+int usageError(const char* format, ...) {
+    std::fprintf(stderr, "qev-tool: ");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fprintf(stderr, "\n");
+    return ToolUsageError;
+}
+
+}  // namespace qev
+
+int main(int argc, char** argv) {
+    using namespace qev;
+    if (argc < 2) {
+        printUsage();
+        return ToolUsageError;
+    }
+    for (int i = 0; i < registryCount; ++i) {
+        if (std::strcmp(argv[1], registry[i].name) == 0) return registry[i].run(argc - 2, argv + 2);
+    }
+    std::fprintf(stderr, "qev-tool: unknown command \"%s\"\n", argv[1]);
+    printUsage();
+    return ToolUsageError;
+}
