@@ -20,12 +20,6 @@ namespace {
 
 constexpr const char* LogFileName = "xboard.txt";
 constexpr int NoSide = 2;  // a colour code that never equals the side to move
-// A search that ran out of time before its first iteration returns a move of an
-// earlier position; this short one always completes and classifies the game. Two
-// plies, because a stalemate is recognised only from the second iteration on.
-constexpr int RecoveryTimeLimit = 180000;
-constexpr int RecoveryDepthLimit = 2;
-
 constexpr const char* FeatureLines =
     "feature colors=1\n"
     "feature myname=\"QEV 0.8 Rev 4 KX by Tolvaris\"\n"
@@ -101,8 +95,7 @@ bool readLine(std::string& line) {
 }
 
 // The generated move of the position with the same squares and promotion; the
-// all-zero move when there is none. Playing the generated copy keeps every field
-// true to the position even for a move found in an earlier one.
+// all-zero move when there is none, so no move the GUI must reject is ever sent.
 Move legalMatch(Board& board, const Move& move) {
     const auto list = board.generateMoves();
     for (int i = 0; i < list->count; ++i) {
@@ -153,12 +146,7 @@ void XBoardSession::logLine(std::string_view text) {
 // move when the position has none. Leaves the engine's result as think set it.
 Move XBoardSession::searchPosition() {
     std::fflush(stdout);
-    Move move = legalMatch(*engine.board, engine.think(timeLimit, depthLimit));
-    if (move.isEmpty()) {
-        std::fflush(stdout);
-        move = legalMatch(*engine.board, engine.think(RecoveryTimeLimit, RecoveryDepthLimit));
-    }
-    return move;
+    return legalMatch(*engine.board, engine.think(timeLimit, depthLimit));
 }
 
 void XBoardSession::playEngineMove() {
@@ -255,8 +243,7 @@ bool XBoardSession::dispatch(std::string_view line) {
         logLine("st " + std::to_string(timeLimit));
     } else if (word == "sd") {
         if (const auto depth = parseInt(argument)) {
-            // Below one ply no iteration runs and every move would be a stalemate claim.
-            depthLimit = *depth < 1 ? 1 : *depth;
+            depthLimit = *depth;
             timeLimit = 180000;
         }
         logLine("sd " + std::to_string(depthLimit));
