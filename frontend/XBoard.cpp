@@ -125,6 +125,7 @@ private:
     void playEngineMove();
     void playGuiMove(std::string_view line, std::string_view word);
     bool dispatch(std::string_view line);  // false on "quit"
+    void setSideToMove(int colour);
 
     Engine& engine;
     std::FILE* log = nullptr;
@@ -193,6 +194,15 @@ void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
     logLine("XBoard move " + moveToText(move));
 }
 
+void XBoardSession::setSideToMove(int colour) {
+    Board& board = *engine.board;
+    // A double step stays capturable only by the side that moves next; once the turn
+    // passes without a move the right is gone, and keeping it would let a pawn take
+    // "en passant" on the wrong rank.
+    if (board.sideToMove != colour) board.enPassantFile = NoEnPassant;
+    board.sideToMove = static_cast<std::int8_t>(colour);
+}
+
 bool XBoardSession::dispatch(std::string_view line) {
     const std::string_view word = wordAt(line, 0);
     const std::string_view argument = wordAt(line, 1);
@@ -228,11 +238,11 @@ bool XBoardSession::dispatch(std::string_view line) {
         forceMode = true;
         logLine("force");
     } else if (word == "white") {
-        board.sideToMove = White;
+        setSideToMove(White);
         computerSide = Black;
         logLine("white");
     } else if (word == "black") {
-        board.sideToMove = Black;
+        setSideToMove(Black);
         computerSide = White;
         logLine("black");
     } else if (word == "st") {

@@ -101,6 +101,10 @@ TEST(XBoard, CommandsAnswersAndLog) {
          "undo\nremove\nforce\nXBoard move e2e4\nremove\nXBoard move e7e5\nundo\nundo\nundo\nXBoard move e2e4\n"},
         {"white and black set the side to move", "force\nblack\ne7e5\nwhite\nd2d4\nd7d5 and words after it\n", "",
          "force\nblack\nXBoard move e7e5\nwhite\nXBoard move d2d4\nXBoard move d7d5\n"},
+        {"a turn passed over loses the en passant capture", "force\nd2d4\na7a6\nd4d5\na6a5\ne2e4\nwhite\nd5e6\n",
+         "Error (unknown command): d5e6\n",
+         "force\nXBoard move d2d4\nXBoard move a7a6\nXBoard move d4d5\nXBoard move a6a5\nXBoard move e2e4\nwhite\n"
+         "Error (unknown command): d5e6\n\n"},
         {"promotion letters", "force\nh2h4\ng7g5\nh4g5\nh7h6\ng5h6\nf8g7\nh6h7\na7a6\nh7g8n\nundo\nh7g8N\n", "",
          "force\nXBoard move h2h4\nXBoard move g7g5\nXBoard move h4g5\nXBoard move h7h6\nXBoard move g5h6\n"
          "XBoard move f8g7\nXBoard move h6h7\nXBoard move a7a6\nXBoard move h7g8Q\nundo\nXBoard move h7g8N\n"},
