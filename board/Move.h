@@ -27,6 +27,7 @@ struct Move {
     std::uint8_t givesCheck = 0;
 
     bool isEmpty() const { return from == to; }
+    bool operator==(const Move&) const = default;
 };
 
 std::string fileText(int square);

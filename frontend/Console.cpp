@@ -1,12 +1,120 @@
 #include "frontend/Console.h"
 
+#include <climits>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/Board.h"
+#include "board/Move.h"
 
 namespace qev {
 
+namespace {
+
+constexpr const char* HelpText =
+    "go - computer plays for the side to move\n"
+    "off - computer stops playing\n"
+    "st n - search for n seconds per move\n"
+    "sd n - search whit n depth per move\n"
+    "undo - takes back a move\n"
+    "new - starts a new game\n"
+    "test n - test n games with the testAndTune tool\n"
+    "quit - quit the program\n"
+    "evolution n - learn from sefl-play during n generations of a 50 members population\n"
+    "xboard - switch to XBoard mode\n"
+    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
+
+// Reads one whitespace-delimited word of any length; false at end of input.
+// Output is flushed first so that a prompt shows before the program waits.
+bool readToken(std::string& token) {
+    std::fflush(stdout);
+    token.clear();
+    int c;
+    do {
+        c = std::getchar();
+        if (c == EOF) return false;
+    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
+        token += static_cast<char>(c);
+        c = std::getchar();
+    }
+    if (c != EOF) std::ungetc(c, stdin);  // the rest of the line belongs to whoever reads next
+    return true;
+}
+
+// A decimal integer filling the whole word, clamped to the int range.
+std::optional<int> parseNumber(const std::string& word) {
+    std::size_t position = 0;
+    bool negative = false;
+    if (position < word.size() && (word[position] == '+' || word[position] == '-')) negative = word[position++] == '-';
+    if (position == word.size()) return std::nullopt;
+    long long value = 0;
+    for (; position < word.size(); ++position) {
+        if (word[position] < '0' || word[position] > '9') return std::nullopt;
+        if (value < LLONG_MAX / 100) value = value * 10 + (word[position] - '0');
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int clampToInt(long long value) {
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+// What the console keeps between commands.
+struct ConsoleState {
+    int timeLimit = 5000;      // milliseconds per computer move
+    int depthLimit = 12;       // deepest iteration per computer move
+    int computerSide = Empty;  // the colour the computer plays; Empty never equals the side to move
+};
+
+}  // namespace
+
 int runConsole() {
     std::printf("\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n");
-    return 0;
+    auto board = std::make_unique<Board>();
+    ConsoleState state;
+
+    std::string token, argument;
+    while (true) {
+        std::printf("qev> ");
+        if (!readToken(token)) return 0;
+        if (token == "st") {
+            if (!readToken(argument)) return 0;
+            if (const auto seconds = parseNumber(argument)) {
+                state.timeLimit = clampToInt(static_cast<long long>(*seconds) * 1000);
+                state.depthLimit = 12;
+            }
+        } else if (token == "sd") {
+            if (!readToken(argument)) return 0;
+            if (const auto depth = parseNumber(argument)) {
+                state.depthLimit = *depth;
+                state.timeLimit = 180000;
+            }
+        } else if (token == "undo") {
+            if (board->historyCount > 0) {
+                board->unmakeMove();
+                state.computerSide = Empty;
+            }
+        } else if (token == "new") {
+            board->reset();
+            state.computerSide = Empty;
+        } else if (token == "quit") {
+            std::printf("Program quit\n");
+            return 0;
+        } else if (token == "help") {
+            std::printf("%s", HelpText);
+        } else {
+            // A full game refuses further moves rather than overrun its history.
+            const Move move = board->historyCount < MaxGamePlies ? parseMove(*board, token) : Move();
+            if (move.isEmpty()) std::printf("Illegal move.\n");
+            else board->makeMove(move);
+        }
+    }
 }
 
 }  // namespace qev

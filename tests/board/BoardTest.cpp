@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "board/Board.h"
+#include "support/Boards.h"
+
+namespace qev {
+namespace {
+
+using testing::boardFromFen;
+
+std::vector<int> row(const TargetList& list) {
+    std::vector<int> squares;
+    for (int square : list) {
+        if (square == EndOfList) break;
+        squares.push_back(square);
+    }
+    return squares;
+}
+
+TEST(Board, ResetGivesInitialPosition) {
+    Board board;
+    EXPECT_EQ(board.colours[12], White);
+    EXPECT_EQ(board.pieces[12], Pawn);
+    EXPECT_EQ(board.colours[28], Empty);
+    EXPECT_EQ(board.pieces[59], Queen);
+    EXPECT_EQ(board.kingSquare[White], 4);
+    EXPECT_EQ(board.kingSquare[Black], 60);
+    EXPECT_EQ(board.castlingRights[White], 3);
+    EXPECT_EQ(board.castlingRights[Black], 3);
+    EXPECT_EQ(board.enPassantFile, NoEnPassant);
+    EXPECT_EQ(board.historyCount, 0);
+    EXPECT_EQ(board.toFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+}
+
+TEST(Board, TargetRowsInGenerationOrder) {
+    Board board;
+    const auto& t = *board.tables;
+    EXPECT_TRUE(row(t.north[63]).empty());
+    EXPECT_TRUE(row(t.south[0]).empty());
+    EXPECT_TRUE(row(t.west[32]).empty());
+    EXPECT_EQ(row(t.northEast[2]), (std::vector<int>{11, 20, 29, 38, 47}));
+    EXPECT_EQ(row(t.northWest[7]), (std::vector<int>{14, 21, 28, 35, 42, 49, 56}));
+    EXPECT_EQ(row(t.knightTargets[8]), (std::vector<int>{25, 18, 2}));         // a2: b4 c3 c1
+    EXPECT_EQ(row(t.knightTargets[62]), (std::vector<int>{52, 45, 47}));       // g8: e7 f6 h6
+    EXPECT_EQ(row(t.knightTargets[27]), (std::vector<int>{44, 37, 21, 12, 10, 17, 33, 42}));  // d4
+    EXPECT_EQ(row(t.kingTargets[4]), (std::vector<int>{3, 11, 12, 13, 5}));    // e1
+    EXPECT_EQ(row(t.kingTargets[0]), (std::vector<int>{1, 9, 8}));             // a1
+    // Every row ends inside its array, even with eight targets.
+    for (int square = 0; square < 64; ++square) {
+        EXPECT_EQ(t.knightTargets[square].back(), EndOfList);
+        EXPECT_EQ(t.kingTargets[square].back(), EndOfList);
+    }
+}
+
+TEST(Board, StepTablesHoldExactlyTheReachableSquares) {
+    Board board;
+    for (int square = 0; square < 64; ++square) {
+        std::set<int> knights, kings;
+        for (int to = 0; to < 64; ++to) {
+            const int df = std::abs(fileOf(to) - fileOf(square)), dr = std::abs(rankOf(to) - rankOf(square));
+            if ((df == 1 && dr == 2) || (df == 2 && dr == 1)) knights.insert(to);
+            if (std::max(df, dr) == 1) kings.insert(to);
+        }
+        const auto knightRow = row(board.tables->knightTargets[square]);
+        const auto kingRow = row(board.tables->kingTargets[square]);
+        EXPECT_EQ(std::set<int>(knightRow.begin(), knightRow.end()), knights) << square;
+        EXPECT_EQ(knightRow.size(), knights.size()) << square;
+        EXPECT_EQ(std::set<int>(kingRow.begin(), kingRow.end()), kings) << square;
+        EXPECT_EQ(kingRow.size(), kings.size()) << square;
+    }
+}
+
+TEST(Board, KeyDependsOnPositionNotOnPath) {
+    Board board;
+    const std::uint64_t initial = board.positionKey();
+    for (const char* text : {"g1f3", "g8f6", "b1c3", "b8c6"}) board.makeMove(parseMove(board, text));
+    const std::uint64_t first = board.positionKey();
+    for (int i = 0; i < 4; ++i) board.unmakeMove();
+    EXPECT_EQ(board.positionKey(), initial);
+    for (const char* text : {"b1c3", "b8c6", "g1f3", "g8f6"}) board.makeMove(parseMove(board, text));
+    EXPECT_EQ(board.positionKey(), first);
+
+    // Two positions differing only in the side to move differ by the side key.
+    auto board2 = boardFromFen("4k3/8/8/8/8/8/8/4K3 b - -");
+    const std::uint64_t blackKey = board2->positionKey();
+    board2->sideToMove = White;
+    EXPECT_EQ(blackKey ^ board2->positionKey(), board2->whiteToMoveKey);
+}
+
+TEST(Board, FenRejectsBadInputAndKeepsPosition) {
+    const char* bad[] = {
+        "",
+        "8/8/8/8/8/8/8/8 w - -",                                      // no kings
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",       // side
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",         // 3 fields
+        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",       // 9 squares
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",                 // 7 ranks
+        "4k3/8/8/8/8/8/8/P3K3 w - -",                                  // pawn on rank 1
+        "4k3/8/8/8/8/8/8/4Q2K w - -",                                   // side not to move in check
+        "4k3/8/8/8/8/8/8/4K3 w - e6",                                   // no pawn passed e6
+        "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 w - -",                       // more than promotions allow
+        "4k3/8/8/8/8/8/8/4K3 w Z -",                                    // castling letters
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra",                          // 7 fields
+    };
+    for (const char* fen : bad) {
+        Board board;
+        std::string error;
+        EXPECT_FALSE(board.setFromFen(fen, error)) << fen;
+        EXPECT_FALSE(error.empty()) << fen;
+        EXPECT_EQ(board.toFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -") << fen;
+    }
+    auto board = boardFromFen("4k3/8/8/3pP3/8/8/8/4K2R w Kkq d6 0 5");
+    EXPECT_EQ(board->enPassantFile, 3);
+    EXPECT_EQ(board->castlingRights[White], KingSide);
+    EXPECT_EQ(board->castlingRights[Black], 0);  // no rooks at home
+    EXPECT_EQ(board->toFen(), "4k3/8/8/3pP3/8/8/8/4K2R w K d6");
+}
+
+}  // namespace
+}  // namespace qev

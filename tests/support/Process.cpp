@@ -1,0 +1,84 @@
+#include "support/Process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qev::testing {
+
+TempDirectory::TempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qev-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+namespace {
+
+std::string drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
+                         const std::string& directory) {
+    // Input goes through a file, so a child that stops reading early cannot block us.
+    TempDirectory scratch;
+    const std::string inputPath = scratch.file("stdin");
+    const std::string errorPath = scratch.file("stderr");
+    std::ofstream(inputPath, std::ios::binary) << input;
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        const int in = open(inputPath.c_str(), O_RDONLY);
+        const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || err < 0 || (!directory.empty() && chdir(directory.c_str()) != 0)) _exit(127);
+        dup2(in, 0);
+        dup2(pipeFds[1], 1);
+        dup2(err, 2);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    ProcessResult result;
+    result.output = drain(pipeFds[0]);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.errors = readFile(errorPath);
+    return result;
+}
+
+}  // namespace qev::testing

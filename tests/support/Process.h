@@ -1,0 +1,35 @@
+#pragma once
+// Runs a program of this build with given standard input, for end-to-end tests.
+
+#include <string>
+#include <vector>
+
+namespace qev::testing {
+
+// A fresh directory that is removed with everything in it when the object goes.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct ProcessResult {
+    std::string output;  // standard output
+    std::string errors;  // standard error
+    int exitStatus = -1; // -1 when the program did not exit normally
+};
+
+// Runs binary with args in directory (the current one when empty), feeding input on standard input.
+ProcessResult runProcess(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
+                         const std::string& directory = "");
+
+std::string readFile(const std::string& path);
+
+}  // namespace qev::testing
