@@ -1,58 +1,46 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <string>
+#include "support/Process.h"
 
 namespace qev {
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-ToolRun runTool(const std::string& arguments) {
-    const std::string command = std::string(QEV_TOOL_BINARY) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe == nullptr) return {-1, ""};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+using testing::runProcess;
 
 TEST(EvalTool, PrintsTheSideToMovesScore) {
-    struct Case { const char* arguments; const char* output; };
+    // Knight g1 near two Black pawns: the closeness weight doubles from 20 plies on.
+    const std::string knightFen = "k7/8/8/8/8/4p2p/8/4K1N1 w - - 0 1";
+    struct Case { std::vector<std::string> args; const char* output; };
     const Case cases[] = {
-        {"eval", "0\n"},
-        {"eval 'k7/8/8/8/4K3/8/8/8 w - - 0 1'", "60\n"},
-        {"eval 'k7/8/8/8/4K3/8/8/8 b - - 0 1'", "-60\n"},
-        // Knight g1 near two Black pawns: the closeness weight doubles from 20 plies on.
-        {"eval 'k7/8/8/8/8/4p2p/8/4K1N1 w - - 0 1' --history 19", "-282\n"},
-        {"eval --history 20 'k7/8/8/8/8/4p2p/8/4K1N1 w - - 0 1'", "-280\n"},
+        {{"eval"}, "0\n"},
+        {{"eval", "k7/8/8/8/4K3/8/8/8 w - - 0 1"}, "60\n"},
+        {{"eval", "k7/8/8/8/4K3/8/8/8 b - - 0 1"}, "-60\n"},
+        {{"eval", knightFen, "--history", "19"}, "-282\n"},
+        {{"eval", "--history", "20", knightFen}, "-280\n"},
+        {{"eval", knightFen, "--history", "640"}, "-280\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ToolRun run = runTool(c.arguments);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.output, c.output);
+        const auto result = runProcess(QEV_TOOL_BINARY, c.args, "");
+        EXPECT_EQ(result.exitStatus, 0) << c.args.back();
+        EXPECT_EQ(result.output, c.output) << c.args.back();
     }
 }
 
-TEST(EvalTool, RejectsBadArguments) {
-    const char* cases[] = {
-        "eval --history 641", "eval --history -1", "eval --history", "eval --history x",
-        "eval 'not a fen'",   "eval '4k3/8/8/8/8/8/8/4K3 w - -' extra",
+TEST(EvalTool, BadInputExitsWithStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"eval", "--history", "641"},
+        {"eval", "--history", "-1"},
+        {"eval", "--history"},
+        {"eval", "--history", "x"},
+        {"eval", "not a fen"},
+        {"eval", "4k3/8/8/8/8/8/8/4K3 w - -", "extra"},
+        {"evalspeed", "0"},
     };
-    for (const char* arguments : cases) {
-        SCOPED_TRACE(arguments);
-        const ToolRun run = runTool(arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output, "");
+    for (const auto& args : cases) {
+        const auto result = runProcess(QEV_TOOL_BINARY, args, "");
+        EXPECT_EQ(result.exitStatus, 2) << args.back();
+        EXPECT_TRUE(result.output.empty());
+        EXPECT_FALSE(result.errors.empty());
     }
 }
 

@@ -11,15 +11,11 @@
 #include "board/Board.h"
 #include "eval/Evaluation.h"
 #include "eval/EvaluationParameters.h"
+#include "support/Boards.h"
 
 namespace qev::evaltest {
 
-inline std::unique_ptr<Board> boardFrom(const char* fen) {
-    auto board = std::make_unique<Board>();
-    std::string error;
-    EXPECT_TRUE(board->setFromFen(fen, error)) << fen << ": " << error;
-    return board;
-}
+inline std::unique_ptr<Board> boardFrom(const std::string& fen) { return testing::boardFromFen(fen); }
 
 // White's view whatever the side to move; plies sets the history length the knight term reads.
 inline int whiteScore(const char* fen, const EvaluationParameters& weights = EvaluationParameters{}, int plies = 0) {
