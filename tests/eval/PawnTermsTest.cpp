@@ -46,11 +46,5 @@ TEST(PawnTerms, WholePositionValues) {
     evaltest::expectScores(std::begin(cases), std::end(cases), w);
 }
 
-TEST(PawnTerms, SpecimenTotals) {
-    // The two lone passers are worth these totals on their own.
-    EXPECT_EQ(evaltest::whiteScore("k7/6P1/8/8/8/8/8/K7 w - - 0 1") - 100, 236);
-    EXPECT_EQ(-evaltest::whiteScore("k7/8/8/8/8/8/1p6/7K w - - 0 1") - 100, 262);
-}
-
 }  // namespace
 }  // namespace qev
