@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "board/Board.h"
 #include "search/MoveOrdering.h"
@@ -127,7 +128,9 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
         --ply;
 
         if (score > alpha) {
-            historyScores[move.colour][move.from][move.to] += depth;
+            // Never cleared, so a long run of games must not overflow the score.
+            int& history = historyScores[move.colour][move.from][move.to];
+            history = history <= INT_MAX - depth ? history + depth : INT_MAX;
             updatePV(move);
             if (score >= beta) {
                 hashTable->store(key, storedDepth(depth), score, move, LowerBound);

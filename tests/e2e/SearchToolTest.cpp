@@ -32,6 +32,12 @@ TEST(SearchTool, ThinkingLinesThenTheBestMove) {
     EXPECT_EQ(output[output.size() - 2].substr(0, 2), "3 ");
     EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(bestmove [a-h][1-8][a-h][1-8] score -?\d+)")));
 
+    // Depth 1 is one root call: one thinking line.
+    output = lines(runProcess(QEV_TOOL_BINARY, {"search", "1"}, "").output);
+    ASSERT_EQ(output.size(), 2u);
+    EXPECT_TRUE(std::regex_match(output[0], ThinkingLine)) << output[0];
+    EXPECT_EQ(output[0].substr(0, 2), "1 ");
+
     // A mate in one ends the search after its first line, whatever the depth asked for.
     result = runProcess(QEV_TOOL_BINARY, {"search", "6", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"}, "");
     output = lines(result.output);
