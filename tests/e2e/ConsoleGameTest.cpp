@@ -28,6 +28,12 @@ TEST(ConsoleGame, ComputerPlaysUndoAndNew) {
     EXPECT_TRUE(std::regex_match(result.output.substr(Banner.size()), expected)) << result.output;
 }
 
+TEST(ConsoleGame, OffStopsTheComputer) {
+    const auto result = runProcess(QEV_BINARY, {}, "sd 2\ngo\noff\ne7e5\n");
+    const std::regex expected("qev> qev> " + Thinking + ComputerMove + "qev> qev> qev> ");
+    EXPECT_TRUE(std::regex_match(result.output.substr(Banner.size()), expected)) << result.output;
+}
+
 TEST(ConsoleGame, MatedComputerPrintsTheResultAndStops) {
     // Fool's mate typed for both sides; then the computer takes over the mated White.
     const auto result = runProcess(QEV_BINARY, {}, "f2f3 e7e5 g2g4 d8h4 go go\n");
