@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "board/Board.h"
 #include "search/MoveOrdering.h"
@@ -109,7 +110,10 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
 
         int extension = 0;
         if (extensionsAllowed(p + 1, iterationDepth)) {
-            if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) extension = 1;
+            // The check is the one the move gives: a mate in one then meets the full-width search.
+            if (move.givesCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
+                extension = 1;
+            }
             if (list->count == 1) ++extension;
         }
         const int newDepth = depth - 1 + extension;
@@ -124,7 +128,9 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
         --ply;
 
         if (score > alpha) {
-            historyScores[move.colour][move.from][move.to] += depth;
+            // Never cleared, so a long run of games must not overflow the score.
+            int& history = historyScores[move.colour][move.from][move.to];
+            history = history <= INT_MAX - depth ? history + depth : INT_MAX;
             updatePV(move);
             if (score >= beta) {
                 hashTable->store(key, storedDepth(depth), score, move, LowerBound);
