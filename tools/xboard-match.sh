@@ -38,7 +38,7 @@ xvfb-run -a xboard \
   -saveGameFile "$work/games.pgn" \
   -debugMode true -nameOfDebugFile "$work/xboard.debug" -engineDebugOutput 1 \
   -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false -settingsFile "$work/xboardrc" \
-  -testLegality true -testClaims true -ruleMoves 50 -repeatsToDraw 3 -adjudicateDrawMoves 300 \
+  -testLegality true -testClaims true -ruleMoves 50 -repeatsToDraw 3 -adjudicateDrawMoves 200 \
   -noGUI >"$work/xboard.out" 2>&1 || true
 
 echo "Results (QEV is the first engine, White in the odd games):"
@@ -50,7 +50,7 @@ tr '\n' ' ' <"$work/games.pgn" | grep -oE '\{[^}]*\} (1-0|0-1|1/2-1/2|\*)' | sor
 status=0
 # The peer's own chatter is not ours to judge. QEV answers the "rejected" replies to its
 # feature list with an error, as it does for every command it does not know.
-problems=$(grep -nE 'llegal|rror|[Ff]orfeit' "$work/xboard.debug" | grep -v '<second:' |
+problems=$(grep -nE 'llegal|rror|[Ff]orfeit|[Ff]alse' "$work/xboard.debug" | grep -v '<second:' |
   grep -v 'Error (unknown command): rejected$' || true)
 if [ -n "$problems" ]; then
   echo "$problems"
