@@ -182,14 +182,33 @@ TEST(XBoard, ClockSetsTheLimitAndTheEngineAnswers) {
     EXPECT_EQ(session.log, "new\ntime 205\notim 500\nXBoard move e2e4\nengine move " + reply + "\nquit\n");
 }
 
-TEST(XBoard, MatingMoveIsSentWithTheResultAndNotPlayed) {
-    // A hint that ends the game says nothing; the mating move itself comes with the result line,
-    // and the engine plays on no further, so the GUI's own moves reach the unchanged board.
-    const Session session = xboard(FoolsMate + "nopost\nsd 2\nhint\ngo\nping 1\nd8h4\nquit\n");
-    EXPECT_EQ(session.output, "move d8h4\n0-1 {Black mates}\npong 1\n0-1 {Black mates}\n");
-    EXPECT_EQ(session.log, FoolsMateLog +
-                               "sd 2\ngo\nengine move d8h4\n0-1 {Black mates}\n\n0-1 {Black mates}\n\n"
-                               "XBoard move d8h4\nquit\n");
+TEST(XBoard, EngineMatesAndThenFindsItselfMated) {
+    // After the GUI's result the engine stays quiet until "go" hands it the mated side.
+    const Session session = xboard(FoolsMate + "nopost\nsd 2\nhint\ngo\nresult 0-1 {Black mates}\ngo\nping 1\n");
+    EXPECT_EQ(session.output, "Hint: d8h4\nmove d8h4\n0-1 {Black mates}\npong 1\n");
+    EXPECT_EQ(session.log, FoolsMateLog + "sd 2\nHint d8h4\ngo\nengine move d8h4\ngo\n0-1 {Black mates}\n\n");
+}
+
+TEST(XBoard, RepetitionEndsTheGameAndTheMoveIsNotPlayed) {
+    // The starting position comes back three times; the move found is sent with the result line,
+    // and the board keeps White to move, as the GUI's own g1f3 shows.
+    std::string input = "force\n";
+    std::string log = "force\n";
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int ply = 0; ply < 12; ++ply) {
+        input += std::string(shuffle[ply % 4]) + "\n";
+        log += "XBoard move " + std::string(shuffle[ply % 4]) + "\n";
+    }
+    const Session session = xboard(input + "nopost\nsd 2\ngo\ng1f3\nquit\n");
+    const std::string draw = "1/2-1/2 {Draw by repetition}\n";
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(session.output, match,
+                                 std::regex("move ([a-h][1-8][a-h][1-8])\n1/2-1/2 \\{Draw by repetition\\}\n"
+                                            "1/2-1/2 \\{Draw by repetition\\}\n")))
+        << session.output;
+    const std::string found = match[1];
+    expectLegalAfter({}, found);
+    EXPECT_EQ(session.log, log + "sd 2\ngo\nengine move " + found + "\n" + draw + "\n" + draw + "\nXBoard move g1f3\nquit\n");
 }
 
 TEST(XBoard, HintLeavesThePositionAlone) {
