@@ -3,16 +3,19 @@
 # virtual display, then checks xboard's debug log for protocol errors and
 # illegal moves and prints the results.
 #
-#   tools/xboard-match.sh [GAMES] [SECONDS_PER_MOVE] [fairymax|phalanx]
+#   tools/xboard-match.sh [GAMES] [SECONDS_PER_MOVE] [phalanx|fairymax]
 #
-# Needs: apt-get install xboard xvfb xauth fairymax (or phalanx); make build.
+# Needs: apt-get install xboard xvfb xauth phalanx (or fairymax); make build.
+# Debian's fairymax 5.0b now and then dies on a command it does not know (xboard
+# sends it "computer"), which ends that game with "Error writing to second chess
+# program"; phalanx is the steadier peer.
 # Keeps everything in a fresh directory whose path it prints (QEV writes its
 # xboard.txt there); the exit status is 0 only when every game ended cleanly.
 set -euo pipefail
 
 games=${1:-4}
 seconds=${2:-1}
-peer=${3:-fairymax}
+peer=${3:-phalanx}
 root=$(cd "$(dirname "$0")/.." && pwd)
 qev=$root/build/qev
 
