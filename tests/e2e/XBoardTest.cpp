@@ -298,6 +298,8 @@ public:
         }
     }
 
+    void interrupt() { kill(child, SIGINT); }
+
     int finish() {
         int status = 0;
         waitpid(child, &status, 0);
@@ -318,6 +320,8 @@ TEST(XBoard, AnswersAndLogReachTheGuiBeforeItsNextLine) {
     gui.send("xboard");
     gui.send("protover 2");
     EXPECT_EQ(gui.awaitLine("feature done=1"), Opening + Features);
+    // GUIs interrupt their engines; this one must live on.
+    gui.interrupt();
     gui.send("new");
     gui.send("sd 1");
     gui.send("ping 9");
