@@ -12,7 +12,7 @@
 namespace qev {
 namespace {
 
-struct MoveSpec {
+struct MoveFields {
     int piece, from, to;
     int capturedPiece = -1;  // -1: no capture
     int orderMark = 0;
@@ -22,26 +22,26 @@ struct MoveSpec {
     int colour = White;
 };
 
-Move make(const MoveSpec& spec) {
+Move make(const MoveFields& fields) {
     Move move;
-    move.piece = static_cast<std::int8_t>(spec.piece);
-    move.from = static_cast<std::int8_t>(spec.from);
-    move.to = static_cast<std::int8_t>(spec.to);
-    move.colour = static_cast<std::int8_t>(spec.colour);
-    if (spec.capturedPiece >= 0) {
+    move.piece = static_cast<std::int8_t>(fields.piece);
+    move.from = static_cast<std::int8_t>(fields.from);
+    move.to = static_cast<std::int8_t>(fields.to);
+    move.colour = static_cast<std::int8_t>(fields.colour);
+    if (fields.capturedPiece >= 0) {
         move.isCapture = 1;
-        move.capturedPiece = static_cast<std::int8_t>(spec.capturedPiece);
-        move.capturedColour = static_cast<std::int8_t>(opponent(spec.colour));
+        move.capturedPiece = static_cast<std::int8_t>(fields.capturedPiece);
+        move.capturedColour = static_cast<std::int8_t>(opponent(fields.colour));
     } else {
         move.capturedColour = Empty;
     }
-    move.orderMark = static_cast<std::int16_t>(spec.orderMark);
-    if (spec.promotion != 0) {
+    move.orderMark = static_cast<std::int16_t>(fields.orderMark);
+    if (fields.promotion != 0) {
         move.isPromotion = 1;
-        move.promotion = static_cast<std::int8_t>(spec.promotion);
+        move.promotion = static_cast<std::int8_t>(fields.promotion);
     }
-    move.givesCheck = spec.givesCheck;
-    move.castling = static_cast<std::int8_t>(spec.castling);
+    move.givesCheck = fields.givesCheck;
+    move.castling = static_cast<std::int8_t>(fields.castling);
     return move;
 }
 
@@ -59,7 +59,7 @@ protected:
 
 struct KeyCase {
     const char* name;
-    MoveSpec move;
+    MoveFields move;
     int key;
 };
 
@@ -148,11 +148,11 @@ TEST_F(MoveOrderingTest, TiesMarkTheMovesAndDrawTheGenerator) {
 
 TEST_F(MoveOrderingTest, QuietMovesSortByPieceKind) {
     MoveList list;
-    const MoveSpec specs[] = {
+    const MoveFields fieldsList[] = {
         {Pawn, 8, 16}, {King, 4, 12}, {Queen, 3, 11}, {Rook, 0, 1}, {Bishop, 5, 26},
         {Knight, 1, 18}, {King, 4, 6, -1, 0, 0, false, KingSide},
     };
-    for (const auto& spec : specs) list.moves[list.count++] = make(spec);
+    for (const auto& fields : fieldsList) list.moves[list.count++] = make(fields);
     sortMoves(list);
     std::string order;
     for (int i = 0; i < list.count; ++i) order += moveToText(list.moves[i]) + " ";
