@@ -29,6 +29,31 @@ public:
     int pawnMaterial[2];
     int isolatedPawnPenalty[8];
     std::uint64_t attackProduct[2][64];
+
+private:
+    // Per-call facts shared by the term functions.
+    struct CallState {
+        bool middlegame[2];    // by colour: its opponent keeps more than the endgame limit in pieces
+        int knightNearWeight;  // the closeness weight that the history length selects
+    };
+
+    void buildAttackProducts(const Board& board, int square);
+
+    int whitePawnTerms(const Board& board, int square) const;
+    int blackPawnTerms(const Board& board, int square) const;
+
+    int enPriseTerm(int square, int colour, int piece) const;
+    int pinTerm(const Board& board, int square, int colour) const;
+    int knightTerms(const Board& board, int square, int colour) const;
+    int bishopTerms(const Board& board, int square, int colour) const;
+    int rookTerms(const Board& board, int square, int colour) const;
+    int queenTerms(const Board& board, int square, int colour) const;
+
+    int kingTerms(int square, int colour) const;
+    int shieldValue(int file, int colour) const;
+
+    std::uint64_t unitProducts[64];
+    CallState state{};
 };
 
 int mirrorSquare(int square);

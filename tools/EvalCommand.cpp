@@ -1,0 +1,110 @@
+// The static evaluation from the command line: one position's score, or its speed over a fixed set.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "board/Board.h"
+#include "eval/Evaluation.h"
+#include "eval/EvaluationParameters.h"
+#include "tools/Tool.h"
+
+namespace qev {
+
+namespace {
+
+// The knight term reads only the count; irreversible null records also keep any
+// repetition scan from looking past them.
+void fillHistory(Board& board, int plies) {
+    for (int i = 0; i < plies; ++i) {
+        board.history[i] = HistoryEntry{};
+        board.history[i].key = board.positionKey();
+        board.history[i].move.colour = static_cast<std::int8_t>(i % 2 == 0 ? board.sideToMove : opponent(board.sideToMove));
+        board.history[i].isNullMove = 1;
+        board.history[i].isIrreversible = 1;
+    }
+    board.historyCount = plies;
+}
+
+int runEval(int argc, char** argv) {
+    const char* fen = nullptr;
+    long long plies = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--history") == 0) {
+            if (i + 1 >= argc) return usageError("--history needs a number of plies");
+            const auto value = parseInteger(argv[++i]);
+            if (!value || *value < 0 || *value > MaxGamePlies)
+                return usageError("--history must be an integer from 0 to %d, not \"%s\"", MaxGamePlies, argv[i]);
+            plies = *value;
+        } else if (fen == nullptr) {
+            fen = argv[i];
+        } else {
+            return usageError("usage: qev-tool eval [FEN] [--history N]");
+        }
+    }
+    auto board = std::make_unique<Board>();
+    if (!loadPosition(*board, fen)) return ToolUsageError;
+    fillHistory(*board, static_cast<int>(plies));
+    const auto evaluation = std::make_unique<Evaluation>(EvaluationParameters{});
+    std::printf("%d\n", evaluation->evaluate(*board));
+    return 0;
+}
+
+// Openings, middlegames with both kings castled or not, endgames, crowds after promotions.
+constexpr const char* SpeedPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 b - - 3 10",
+    "2rq1rk1/pb1nbppp/1p2pn2/2pp4/3P4/1P2PNP1/PBPNQPBP/R4RK1 w - - 0 12",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "8/8/4k3/3p4/3P4/4K3/8/8 w - - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+    "r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 0 1",
+    "qqq1kqqq/q6q/8/8/8/8/Q6Q/QQQ1KQQQ w - - 0 1",
+    "1k6/1pp5/p7/8/8/6P1/5PKP/8 b - - 0 1",
+    "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+};
+constexpr int SpeedPositionCount = static_cast<int>(std::size(SpeedPositions));
+
+int runEvalSpeed(int argc, char** argv) {
+    if (argc > 1) return usageError("usage: qev-tool evalspeed [SECONDS]");
+    long long seconds = 3;
+    if (argc == 1) {
+        const auto value = parseInteger(argv[0]);
+        if (!value || *value < 1 || *value > 3600)
+            return usageError("SECONDS must be an integer from 1 to 3600, not \"%s\"", argv[0]);
+        seconds = *value;
+    }
+    std::unique_ptr<Board> boards[SpeedPositionCount];
+    for (int i = 0; i < SpeedPositionCount; ++i) {
+        boards[i] = std::make_unique<Board>();
+        if (!loadPosition(*boards[i], SpeedPositions[i])) return ToolUsageError;
+    }
+    const auto evaluation = std::make_unique<Evaluation>(EvaluationParameters{});
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::seconds(seconds);
+    long long evaluations = 0;
+    long long checksum = 0;  // printed, so the calls cannot be optimised away
+    do {
+        for (int round = 0; round < 1000; ++round) {
+            for (const auto& board : boards) checksum += evaluation->evaluate(*board);
+        }
+        evaluations += 1000LL * SpeedPositionCount;
+    } while (Clock::now() < deadline);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%lld evaluations in %.2f s: %.0f evaluations/s (checksum %lld)\n", evaluations, elapsed,
+                evaluations / elapsed, checksum);
+    return 0;
+}
+
+const ToolRegistration evalRegistration{"eval", "eval [FEN] [--history N]", &runEval};
+const ToolRegistration evalSpeedRegistration{"evalspeed", "evalspeed [SECONDS]", &runEvalSpeed};
+
+}  // namespace
+
+}  // namespace qev
