@@ -8,6 +8,7 @@
 
 #include "board/Board.h"
 #include "board/Move.h"
+#include "frontend/Engine.h"
 
 namespace qev {
 
@@ -72,18 +73,51 @@ struct ConsoleState {
     int computerSide = Empty;  // the colour the computer plays; Empty never equals the side to move
 };
 
+// Thinks for the side to move, reports the move and plays it while the game goes on.
+void computerMove(Engine& engine, ConsoleState& state) {
+    // A full game has no room left in the history for another ply.
+    if (engine.board->historyCount >= MaxGamePlies) {
+        state.computerSide = Empty;
+        return;
+    }
+    const Move move = engine.think(state.timeLimit, state.depthLimit);
+    std::printf("Computer's move: %s depth: %d/%d\n", moveToText(move).c_str(), engine.depth, engine.maxPly);
+    if (engine.result == inProgress) {
+        engine.board->makeMove(move);
+    } else {
+        std::printf("%s", Engine::resultText(engine.result));
+        state.computerSide = Empty;
+    }
+}
+
 }  // namespace
 
 int runConsole() {
     std::printf("\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n");
-    auto board = std::make_unique<Board>();
+    auto engine = std::make_unique<Engine>();
+    currentEngine = engine.get();
+    // Declared after the engine, so the pointer is cleared before the engine goes.
+    struct ClearCurrentEngine {
+        ~ClearCurrentEngine() { currentEngine = nullptr; }
+    } clearCurrentEngine;
+    engine->newGame(true);
+    engine->post = true;
+    Board* board = engine->board.get();
     ConsoleState state;
 
     std::string token, argument;
     while (true) {
+        if (board->sideToMove == state.computerSide) {
+            computerMove(*engine, state);
+            continue;
+        }
         std::printf("qev> ");
         if (!readToken(token)) return 0;
-        if (token == "st") {
+        if (token == "go") {
+            state.computerSide = board->sideToMove;
+        } else if (token == "off") {
+            state.computerSide = Empty;
+        } else if (token == "st") {
             if (!readToken(argument)) return 0;
             if (const auto seconds = parseNumber(argument)) {
                 state.timeLimit = clampToInt(static_cast<long long>(*seconds) * 1000);
@@ -101,7 +135,7 @@ int runConsole() {
                 state.computerSide = Empty;
             }
         } else if (token == "new") {
-            board->reset();
+            engine->newGame(true);
             state.computerSide = Empty;
         } else if (token == "quit") {
             std::printf("Program quit\n");

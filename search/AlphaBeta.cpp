@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <cassert>
+
+#include "board/Board.h"
+#include "search/MoveOrdering.h"
+#include "search/Search.h"
+
+namespace qev {
+
+namespace {
+
+// Stored depths are 8 bits wide; deeper nodes than that cannot arise from a sane limit.
+int storedDepth(int depth) { return std::min(depth, 255); }
+
+// A capture of equal value answered on the same square.
+bool isRecapture(const Board& board, const Move& move, const int (&pieceValue)[6]) {
+    if (board.historyCount <= 1) return false;
+    const Move& previous = board.history[board.historyCount - 2].move;
+    return previous.isCapture && move.to == previous.to && previous.capturedPiece != Pawn &&
+           pieceValue[previous.capturedPiece] == pieceValue[previous.piece];
+}
+
+// Extensions stay within 2^iterationDepth plies, so a shallow iteration cannot run away.
+bool extensionsAllowed(int newPly, int iterationDepth) {
+    return iterationDepth >= 31 || newPly <= (1 << iterationDepth);
+}
+
+}  // namespace
+
+int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
+    // 1. Abandon the whole search once the deadline has passed.
+    checkClock();
+    const int p = ply;
+    assert(p < MaxPly && depth >= 0);
+    pvLength[p] = p;
+
+    const std::uint64_t key = board.positionKey();
+
+    // 2. Ply limit: the variation table has no row beyond.
+    if (p > 98) return beta;
+
+    // 3. One earlier occurrence since the last irreversible ply is a draw.
+    if (p != 0) {
+        for (int i = board.historyCount - 1; i >= 0 && !board.history[i].isIrreversible; --i) {
+            if (board.history[i].key == key) return 0;
+        }
+    }
+
+    if (depth == 0) return quiesce(board, alpha, beta);
+
+    // 4. Table cutoffs.
+    if (const HashEntry* entry = hashTable->probe(key); entry != nullptr && entry->depth >= depth) {
+        const int stored = entry->score;
+        switch (entry->bound) {
+            case ExactScore:
+                if (stored >= beta) return stored;
+                updatePV(entry->move());
+                return stored;
+            case UpperBound:
+                if (alpha >= stored) return alpha;
+                break;
+            case LowerBound:
+                if (beta <= stored) return beta;
+                break;
+            default:
+                break;
+        }
+    }
+
+    countMaterial(board);
+    const int side = board.sideToMove;
+    const bool inCheck = board.isAttacked(board.kingSquare[side], side);
+
+    // 5. Null move: if passing still holds beta, a real move will too.
+    bool threat = false;
+    const bool afterNullMove = board.historyCount > 0 && board.history[board.historyCount - 1].isNullMove;
+    if (p >= 2 && !inCheck && !afterNullMove && nonPawnMaterial[side] > 1000) {
+        board.makeNullMove();
+        ++ply;
+        int nullScore;
+        if (depth > 5) nullScore = -alphaBeta(board, depth - 4, -beta, -beta + 1);
+        else if (depth >= 4) nullScore = -alphaBeta(board, depth - 3, -beta, -beta + 1);
+        else nullScore = -quiesce(board, -beta, -beta + 1);
+        board.unmakeMove();
+        --ply;
+        if (nullScore >= beta) return beta;
+        threat = nullScore < -4999;
+    }
+
+    // 6. Moves; none is mate or stalemate, kept deep enough to answer any later probe.
+    const auto list = board.generateMoves();
+    orderMoves(*list, p, key);
+    if (list->count == 0) {
+        const int score = inCheck ? p - MateScore : 0;
+        hashTable->store(key, 12, score, ExactScore);
+        return score;
+    }
+
+    // 7. Move loop with principal-variation windows.
+    int bound = UpperBound;
+    bool raised = false;
+    Move best;
+    for (int i = 0; i < list->count; ++i) {
+        const Move move = list->moves[i];
+        board.makeMove(move);
+        ++nodes;
+        ++ply;
+        maxPly = std::max(maxPly, ply);
+
+        int extension = 0;
+        if (extensionsAllowed(p + 1, iterationDepth)) {
+            if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) extension = 1;
+            if (list->count == 1) ++extension;
+        }
+        const int newDepth = depth - 1 + extension;
+        int score;
+        if (!raised) {
+            score = -alphaBeta(board, newDepth, -beta, -alpha);
+        } else {
+            score = -alphaBeta(board, newDepth, -alpha - 1, -alpha);
+            if (alpha < score && score < beta) score = -alphaBeta(board, newDepth, -beta, -alpha);
+        }
+        board.unmakeMove();
+        --ply;
+
+        if (score > alpha) {
+            historyScores[move.colour][move.from][move.to] += depth;
+            updatePV(move);
+            if (score >= beta) {
+                hashTable->store(key, storedDepth(depth), score, move, LowerBound);
+                return score;
+            }
+            alpha = score;
+            bound = ExactScore;
+            raised = true;
+            best = move;
+        }
+    }
+
+    if (bound == ExactScore) hashTable->store(key, storedDepth(depth), alpha, best, ExactScore);
+    else hashTable->store(key, storedDepth(depth), alpha, UpperBound);
+    return alpha;
+}
+
+}  // namespace qev

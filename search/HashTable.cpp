@@ -1,0 +1,57 @@
+#include "search/HashTable.h"
+
+#include <cstring>
+
+namespace qev {
+
+Move HashEntry::move() const {
+    Move move;
+    move.to = to;
+    move.from = from;
+    move.piece = piece;
+    move.colour = colour;
+    move.promotion = promotion;
+    move.castling = castling;
+    move.capturedPiece = capturedPiece;
+    move.capturedColour = capturedColour;
+    move.isCapture = isCapture;
+    move.isPromotion = isPromotion;
+    move.givesCheck = givesCheck;
+    return move;
+}
+
+// Value-initialised, so every slot starts as all-zero bytes.
+HashTable::HashTable() : entries(std::make_unique<HashEntry[]>(Slots)) {}
+
+const HashEntry* HashTable::probe(std::uint64_t key) const {
+    const HashEntry& entry = entries[slotIndex(key)];
+    return entry.key() == key ? &entry : nullptr;
+}
+
+void HashTable::store(std::uint64_t key, int depth, int score, const Move& move, int bound) {
+    HashEntry& entry = entries[slotIndex(key)];
+    // A deeper result for the same position is worth more than a fresh shallow one.
+    if (entry.depth > depth && entry.key() == key) return;
+    entry.keyLow = static_cast<std::uint32_t>(key);
+    entry.keyHigh = static_cast<std::uint32_t>(key >> 32);
+    entry.depth = static_cast<std::uint8_t>(depth);
+    entry.bound = static_cast<std::uint8_t>(bound);
+    entry.score = static_cast<std::int16_t>(score);
+    entry.to = move.to;
+    entry.from = move.from;
+    entry.piece = move.piece;
+    entry.colour = move.colour;
+    entry.promotion = move.promotion;
+    entry.castling = move.castling;
+    entry.capturedPiece = move.capturedPiece;
+    entry.capturedColour = move.capturedColour;
+    entry.isCapture = move.isCapture;
+    entry.isPromotion = move.isPromotion;
+    entry.givesCheck = move.givesCheck;
+}
+
+void HashTable::store(std::uint64_t key, int depth, int score, int bound) { store(key, depth, score, Move(), bound); }
+
+void HashTable::clear() { std::memset(static_cast<void*>(entries.get()), 0, sizeof(HashEntry) * Slots); }
+
+}  // namespace qev

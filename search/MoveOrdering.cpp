@@ -1,0 +1,122 @@
+#include "search/MoveOrdering.h"
+
+#include <utility>
+
+#include "board/Random.h"
+#include "board/Types.h"
+#include "search/HashTable.h"
+#include "search/Search.h"
+
+namespace qev {
+
+int historyScores[2][64][64] = {};
+
+int orderKey(const Move& move) {
+    const int promotionKey = move.isPromotion ? 10 * move.promotion + 100 : 0;
+    int captureKey = 0;
+    // An undefended victim is won outright; a defended one costs the attacker.
+    if (move.isCapture) captureKey = move.orderMark == 1 ? move.capturedPiece : move.capturedPiece - move.piece;
+    int key = promotionKey + captureKey;
+    if (move.givesCheck && (!move.isCapture || key < 0)) key = 1;
+    return key;
+}
+
+bool isAdvance(const Move& move) {
+    return move.piece == Pawn && (move.colour == White ? move.to >= 48 : move.to <= 15);
+}
+
+namespace {
+
+// Castling first, then the minor pieces; pawns last.
+int pieceKey(const Move& move) {
+    if (move.piece == Pawn) return -1;
+    return 5 - move.piece + (move.castling != NoCastling ? 10 : 0);
+}
+
+int randomOrder() { return nextRandom() % 2 == 1 ? -1 : 1; }
+
+}  // namespace
+
+int compareMoves(Move& a, Move& b) {
+    const int keyA = orderKey(a), keyB = orderKey(b);
+    if (keyA != keyB) return keyA > keyB ? -1 : 1;
+    if (keyA > 0) {
+        if (a.isPromotion != b.isPromotion) return a.isPromotion ? -1 : 1;
+        return randomOrder();
+    }
+    if (keyA < 0) {
+        a.orderMark = b.orderMark = -1;
+        return randomOrder();
+    }
+    if (a.isCapture != b.isCapture) return a.isCapture ? -1 : 1;
+    const bool advanceA = isAdvance(a), advanceB = isAdvance(b);
+    if (advanceA != advanceB) return advanceA ? -1 : 1;
+    const int historyA = historyScores[a.colour][a.from][a.to], historyB = historyScores[b.colour][b.from][b.to];
+    if (historyA != historyB) return historyA > historyB ? -1 : 1;
+    a.orderMark = b.orderMark = -1;
+    const int pieceA = pieceKey(a), pieceB = pieceKey(b);
+    if (pieceA != pieceB) return pieceA > pieceB ? -1 : 1;
+    return randomOrder();
+}
+
+void sortMoves(MoveList& list) {
+    // Insertion sort: each step compares neighbours only, so no answer can lead it out of the list.
+    for (int i = 1; i < list.count; ++i) {
+        for (int j = i; j > 0 && compareMoves(list.moves[j - 1], list.moves[j]) > 0; --j) {
+            std::swap(list.moves[j - 1], list.moves[j]);
+        }
+    }
+}
+
+namespace {
+
+// Brings the move at index to the front; the moves before it each move back one place.
+void bringToFront(MoveList& list, int index, const Move& front) {
+    for (int i = index; i > 0; --i) list.moves[i] = list.moves[i - 1];
+    list.moves[0] = front;
+}
+
+}  // namespace
+
+void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
+    sortMoves(list);
+    followPV = true;
+    if (iterationDepth <= 1) return;
+
+    // Still on the previous variation while the root row built so far agrees with it.
+    // Beyond the table's rows there is no variation to follow.
+    if (ply >= MaxPly) followPV = false;
+    for (int i = 0; followPV && i < ply; ++i) {
+        const Move& current = pv[0][i];
+        const Move& previous = previousPV[i];
+        if (current.from != previous.from || current.to != previous.to || (current.from == 0 && current.to == 0)) {
+            followPV = false;
+        }
+    }
+
+    if (followPV) {
+        const Move& wanted = previousPV[ply];
+        for (int i = 0; i < list.count; ++i) {
+            if (list.moves[i].from == wanted.from && list.moves[i].to == wanted.to) {
+                const Move found = list.moves[i];
+                bringToFront(list, i, found);
+                break;
+            }
+        }
+        return;
+    }
+
+    const HashEntry* entry = hashTable->probe(key);
+    if (entry == nullptr || entry->from == entry->to) return;
+    const Move stored = entry->move();
+    for (int i = 0; i < list.count; ++i) {
+        const Move& move = list.moves[i];
+        if (move.to == stored.to && move.from == stored.from && move.colour == stored.colour &&
+            move.isPromotion == stored.isPromotion && move.promotion == stored.promotion) {
+            bringToFront(list, i, stored);
+            break;
+        }
+    }
+}
+
+}  // namespace qev

@@ -1,0 +1,51 @@
+#include <algorithm>
+
+#include "board/Board.h"
+#include "search/Search.h"
+
+namespace qev {
+
+int Search::quiesce(Board& board, int alpha, int beta) {
+    const int p = ply;
+    // 1. Stand pat, in check too.
+    const int standPat = evaluation->evaluate(board);
+    if (p < MaxPly) pvLength[p] = p;
+    if (standPat > alpha) {
+        if (standPat >= beta) return standPat;
+        alpha = standPat;
+    }
+    // Checks answered by checks could go on for ever; the path must fit the board's history.
+    if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return alpha;
+
+    // 2. Captures only, or every move out of check.
+    const int side = board.sideToMove;
+    const bool inCheck = board.isAttacked(board.kingSquare[side], side);
+    const auto list = inCheck ? board.generateMoves() : board.generateCaptures();
+    const std::uint64_t key = board.positionKey();
+    orderMoves(*list, p, key);
+
+    for (int i = 0; i < list->count; ++i) {
+        const Move move = list->moves[i];
+        board.makeMove(move);
+        ++nodes;
+        ++ply;
+        maxPly = std::max(maxPly, ply);
+        const int score = -quiesce(board, -beta, -alpha);
+        board.unmakeMove();
+        --ply;
+        if (score > alpha) {
+            updatePV(move);
+            if (score >= beta) return score;
+            alpha = score;
+        }
+    }
+
+    // 3. Mate scores the same at any ply here; stalemate is not recognised.
+    if (list->count == 0 && inCheck) {
+        hashTable->store(key, 12, -MateScore, ExactScore);
+        return -MateScore;
+    }
+    return alpha;
+}
+
+}  // namespace qev

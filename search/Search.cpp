@@ -1,0 +1,89 @@
+#include "search/Search.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "board/Board.h"
+
+namespace qev {
+
+std::int64_t nowMilliseconds() {
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+}
+
+bool AspirationWindow::update(int depth, int score) {
+    if (alpha >= score) {
+        ++failLows;
+        alpha = -MateScore;
+        beta = score + 1;
+        return false;
+    }
+    if (beta <= score) {
+        ++failHighs;
+        alpha = score - 1;
+        beta = MateScore;
+        return false;
+    }
+    // Iterations deeper than the table keep its last, narrowest window.
+    const int halfWidth = AspirationWindows[std::min<std::size_t>(depth, AspirationWindows.size() - 1)];
+    alpha = score - halfWidth;
+    beta = score + halfWidth;
+    return true;
+}
+
+Search::Search(const EvaluationParameters& weights)
+    : evaluation(std::make_unique<Evaluation>(weights)), hashTable(std::make_unique<HashTable>()) {
+    // Every row starts empty, so a table hit that copies a row never reads an unwritten length.
+    for (int row = 0; row < MaxPly; ++row) pvLength[row] = row;
+}
+
+void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::int64_t deadline) {
+    ply = 0;
+    maxPly = 0;
+    nodes = 0;
+    iterationDepth = depth;
+    aborted = false;
+    this->deadline = deadline;
+    int score;
+    try {
+        score = alphaBeta(board, depth, alpha, beta);
+    } catch (const Abort&) {
+        // The lists of the abandoned nodes are gone with their frames; the board still holds the path.
+        aborted = true;
+        for (; ply > 0; --ply) board.unmakeMove();
+        totalNodes += nodes;
+        return;
+    }
+    totalNodes += nodes;
+    std::copy(pv[0], pv[0] + MaxPly, previousPV);
+    previousPV[0].orderMark = static_cast<std::int16_t>(score);
+    previousPVLength = pvLength[0];
+}
+
+void Search::checkClock() {
+    // Every 1024 moves only: reading the clock costs more than a node.
+    if ((nodes & 1023) == 0 && nowMilliseconds() >= deadline) throw Abort{};
+}
+
+void Search::countMaterial(const Board& board) {
+    nonPawnMaterial[White] = nonPawnMaterial[Black] = 0;
+    for (int square = 0; square < 64; ++square) {
+        const int colour = board.colours[square];
+        if (colour != Empty && board.pieces[square] != Pawn) {
+            nonPawnMaterial[colour] += evaluation->pieceValue[board.pieces[square]];
+        }
+    }
+}
+
+void Search::updatePV(const Move& move) {
+    const int p = ply;
+    // Quiescence nodes past the last row record no variation.
+    if (p >= MaxPly) return;
+    pv[p][p] = move;
+    const int end = p + 1 < MaxPly ? pvLength[p + 1] : MaxPly;
+    for (int j = p + 1; j < end; ++j) pv[p][j] = pv[p + 1][j];
+    pvLength[p] = end;
+}
+
+}  // namespace qev

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "board/Move.h"
+#include "board/MoveList.h"
+#include "eval/Evaluation.h"
+#include "eval/EvaluationParameters.h"
+#include "search/HashTable.h"
+
+namespace qev {
+
+class Board;
+
+// Scores are from the side to move's view; a pawn is 100.
+inline constexpr int MateScore = 10000;
+// A root score beyond this band is a forced mate and ends the iterations.
+inline constexpr int MateBand = 9000;
+// Rows of the principal-variation table: the full-width search stops at ply 99.
+inline constexpr int MaxPly = 100;
+// The quiescence search stands pat here, so the path never outgrows the board's history.
+inline constexpr int QuiescencePlyLimit = 500;
+static_assert(MaxGamePlies + QuiescencePlyLimit + 1 <= HistoryCapacity);
+// Stands in for the deadline of a call that must complete.
+inline constexpr std::int64_t NoDeadline = INT64_MAX;
+
+// Half-width of the root window after a completed iteration, by that iteration's depth.
+inline constexpr std::array<int, 24> AspirationWindows = {100, 100, 100, 66, 50, 50, 33, 20, 20, 20, 20, 20,
+                                                          20,  20,  20,  20, 20, 20, 20, 20, 20, 20, 20, 20};
+
+// Milliseconds of a monotonic clock: never wraps and never steps back.
+std::int64_t nowMilliseconds();
+
+// The root window of iterative deepening with its fail counters, which a think never resets.
+struct AspirationWindow {
+    int alpha = -MateScore;
+    int beta = MateScore;
+    int failLows = 0;
+    int failHighs = 0;
+
+    // Once both kinds have failed exactly twice the root call searches the full window.
+    bool fullWindow() const { return failLows == 2 && failHighs == 2; }
+    int searchAlpha() const { return fullWindow() ? -MateScore : alpha; }
+    int searchBeta() const { return fullWindow() ? MateScore : beta; }
+    // Takes the root score of a call at this depth; true when the next depth is due,
+    // false when the same depth is to be searched again with the widened window.
+    bool update(int depth, int score);
+};
+
+class Search {
+public:
+    explicit Search(const EvaluationParameters& weights);
+    virtual ~Search() = default;
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    // One root search; the outcome is in previousPV, previousPVLength and aborted.
+    void searchIteration(Board& board, int depth, int alpha, int beta, std::int64_t deadline);
+    int alphaBeta(Board& board, int depth, int alpha, int beta);
+    int quiesce(Board& board, int alpha, int beta);
+    void updatePV(const Move& move);
+    void orderMoves(MoveList& list, int ply, std::uint64_t key);
+
+    Move pv[MaxPly][MaxPly];
+    int pvLength[MaxPly];
+    bool followPV = false;
+    int nonPawnMaterial[2] = {0, 0};
+    int iterationDepth = 0;
+    std::unique_ptr<Evaluation> evaluation;
+    std::int64_t deadline = 0;
+    bool aborted = false;
+    Move previousPV[MaxPly];
+    int previousPVLength = 0;
+    int ply = 0;
+    int maxPly = 0;
+    // Moves made in the current call; 64 bits so a long search cannot overflow it.
+    std::int64_t nodes = 0;
+    std::unique_ptr<HashTable> hashTable;
+    // Moves made by every call since construction: the bench's signature.
+    std::int64_t totalNodes = 0;
+
+private:
+    // Thrown at the clock check and caught in searchIteration; unwinding releases the move lists.
+    struct Abort {};
+
+    void checkClock();
+    void countMaterial(const Board& board);
+};
+
+}  // namespace qev
