@@ -2,7 +2,6 @@
 // The tuning tools: test matches of the population average against the defaults, and
 // the evolution of the population by self-play. Both play engine against engine.
 
-#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
