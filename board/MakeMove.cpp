@@ -113,16 +113,8 @@ void Board::makeNullMove() {
 }
 
 bool Board::isAttacked(int square, int colour) {
-    const PrecalculatedMoveGeneration& t = *tables;
-    attackRays[0] = t.north[square].data();
-    attackRays[1] = t.northEast[square].data();
-    attackRays[2] = t.east[square].data();
-    attackRays[3] = t.southEast[square].data();
-    attackRays[4] = t.south[square].data();
-    attackRays[5] = t.southWest[square].data();
-    attackRays[6] = t.west[square].data();
-    attackRays[7] = t.northWest[square].data();
-    attackKnightList = t.knightTargets[square].data();
+    tables->allRays(square, attackRays);
+    attackKnightList = tables->knightTargets[square].data();
 
     for (int direction = 0; direction < 8; ++direction) {
         const int* ray = attackRays[direction];

@@ -37,14 +37,7 @@ std::unique_ptr<MoveList> Board::generate() {
                 for (const int* ray : pieceRays) walkRay<CapturesOnly>(*list, square, Rook, ray);
                 break;
             case Queen:
-                queenRays[0] = t.north[square].data();
-                queenRays[1] = t.northEast[square].data();
-                queenRays[2] = t.east[square].data();
-                queenRays[3] = t.southEast[square].data();
-                queenRays[4] = t.south[square].data();
-                queenRays[5] = t.southWest[square].data();
-                queenRays[6] = t.west[square].data();
-                queenRays[7] = t.northWest[square].data();
+                t.allRays(square, queenRays);
                 for (const int* ray : queenRays) walkRay<CapturesOnly>(*list, square, Queen, ray);
                 break;
             case King:
