@@ -109,7 +109,10 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
 
         int extension = 0;
         if (extensionsAllowed(p + 1, iterationDepth)) {
-            if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) extension = 1;
+            // The check is the one the move gives: a mate in one then meets the full-width search.
+            if (move.givesCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
+                extension = 1;
+            }
             if (list->count == 1) ++extension;
         }
         const int newDepth = depth - 1 + extension;

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "board/Board.h"
+#include "board/Random.h"
+#include "frontend/Engine.h"
+#include "search/Search.h"
+
+namespace qev {
+namespace {
+
+constexpr int NoTimeLimit = INT_MAX;
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.newGame(true);
+        seedRandom(3);
+    }
+    void setPosition(const char* fen) {
+        std::string error;
+        ASSERT_TRUE(engine.board->setFromFen(fen, error)) << error;
+    }
+    void play(const char* text) {
+        const Move move = parseMove(*engine.board, text);
+        ASSERT_FALSE(move.isEmpty()) << text;
+        engine.board->makeMove(move);
+    }
+    bool isLegalHere(const Move& move) {
+        const auto list = engine.board->generateMoves();
+        for (int i = 0; i < list->count; ++i) {
+            if (moveToText(list->moves[i]) == moveToText(move) && list->moves[i].colour == move.colour) return true;
+        }
+        return false;
+    }
+    std::string resultLine() { return Engine::resultText(engine.result); }
+
+    Engine engine;
+};
+
+TEST_F(EngineTest, ResultTexts) {
+    EXPECT_EQ(resultLine(), "");
+    const char* expected[] = {"1/2-1/2 {Draw by repetition}\n", "1/2-1/2 {Stalemate}\n", "1-0 {Black resigns}\n",
+                              "1-0 {White mates}\n", "0-1 {White resigns}\n", "0-1 {Black mates}\n",
+                              "1/2-1/2 {Draw by fifty move rule}\n", ""};
+    for (int code = 0; code <= inProgress; ++code) EXPECT_STREQ(Engine::resultText(code), expected[code]);
+    EXPECT_STREQ(Engine::resultText(-1), "");
+    EXPECT_STREQ(Engine::resultText(8), "");
+}
+
+TEST_F(EngineTest, MateInOneScores9999AndEndsTheIterations) {
+    setPosition("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    const Move move = engine.think(NoTimeLimit, 12);
+    EXPECT_EQ(moveToText(move), "a1a8");
+    EXPECT_EQ(move.orderMark, 9999);
+    EXPECT_EQ(engine.depth, 1);
+    EXPECT_EQ(engine.result, inProgress);  // the mating move is still to be played
+}
+
+struct EndCase {
+    const char* name;
+    const char* fen;
+    int depthLimit;
+    int result;
+    int score;
+    bool emptyMove;
+};
+
+constexpr EndCase EndCases[] = {
+    {"black mated", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 4, whiteMates, -10000, true},
+    {"black mated at depth 1", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 1, whiteMates, -10000, true},
+    {"white mated", "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", 4, blackMates, -10000, true},
+    {"white mated at depth 1", "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", 1, blackMates, -10000, true},
+    {"stalemate through the table", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, stalemate, 0, true},
+    {"stalemate at depth 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 1, stalemate, 0, true},
+    {"depth limit 0 is taken as 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, stalemate, 0, true},
+    {"white sees its mate coming", "k7/8/8/8/8/1r6/r7/7K w - - 0 1", 6, whiteResigns, -9998, false},
+    {"black sees its mate coming", "7k/R7/1R6/8/8/8/8/K7 b - - 0 1", 6, blackResigns, -9998, false},
+};
+
+TEST_F(EngineTest, GameEndsAreClassifiedWhateverTheDepthLimit) {
+    for (const auto& c : EndCases) {
+        SCOPED_TRACE(c.name);
+        // A search of another position first leaves a variation that must not come back.
+        engine.newGame(true);
+        engine.think(NoTimeLimit, 3);
+        setPosition(c.fen);
+        const int side = engine.board->sideToMove;
+        const Move move = engine.think(NoTimeLimit, c.depthLimit);
+        EXPECT_STREQ(Engine::resultText(engine.result), Engine::resultText(c.result));
+        EXPECT_EQ(move.orderMark, c.score);
+        EXPECT_EQ(move.isEmpty(), c.emptyMove);
+        EXPECT_EQ(move.colour, side);
+        if (!c.emptyMove) {
+            EXPECT_TRUE(isLegalHere(move));
+        }
+    }
+}
+
+TEST_F(EngineTest, StalemateIsStoredAsAnExactRootEntry) {
+    setPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    engine.think(NoTimeLimit, 2);
+    const HashEntry* entry = engine.search->hashTable->probe(engine.board->positionKey());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->depth, 12);
+    EXPECT_EQ(entry->bound, ExactScore);
+    EXPECT_EQ(entry->score, 0);
+    // The second iteration took its variation from that entry: the empty move.
+    EXPECT_TRUE(engine.search->previousPV[0].isEmpty());
+    EXPECT_EQ(engine.depth, 2);
+}
+
+TEST_F(EngineTest, ThreefoldRepetitionIsDrawnTwofoldIsNot) {
+    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int ply = 0; ply < 8; ++ply) play(cycle[ply % 4]);
+    engine.think(NoTimeLimit, 2);
+    EXPECT_EQ(engine.result, inProgress);
+    for (int ply = 8; ply < 12; ++ply) play(cycle[ply % 4]);
+    engine.think(NoTimeLimit, 2);
+    EXPECT_EQ(resultLine(), "1/2-1/2 {Draw by repetition}\n");
+}
+
+TEST_F(EngineTest, TimeOutKeepsBoardAndResultAndReturnsALegalMove) {
+    setPosition("r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1");
+    play("c1g5");
+    play("h7h6");
+    const std::uint64_t key = engine.board->positionKey();
+    const int count = engine.board->historyCount;
+    engine.result = blackMates;  // an earlier result survives a search that runs out of time
+
+    const Move move = engine.think(60, 40);
+    EXPECT_TRUE(engine.search->aborted);
+    EXPECT_EQ(engine.result, blackMates);
+    EXPECT_EQ(engine.board->positionKey(), key);
+    EXPECT_EQ(engine.board->historyCount, count);
+    EXPECT_EQ(moveToText(engine.board->history[count - 1].move), "h7h6");
+    EXPECT_EQ(moveToText(move), moveToText(engine.search->previousPV[0]));
+    EXPECT_EQ(move.orderMark, engine.search->previousPV[0].orderMark);
+    EXPECT_TRUE(isLegalHere(move));
+
+    // No time at all: the first iteration still completes, in the new position.
+    setPosition("4k3/8/8/8/8/8/4P3/4K2R w K - 0 1");
+    const Move hurried = engine.think(0, 20);
+    EXPECT_TRUE(engine.search->aborted);
+    EXPECT_EQ(engine.depth, 2);
+    EXPECT_TRUE(isLegalHere(hurried));
+    EXPECT_EQ(engine.result, blackMates);
+}
+
+}  // namespace
+}  // namespace qev

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "board/Board.h"
+#include "board/Types.h"
+#include "search/HashTable.h"
+#include "search/Search.h"
+#include "support/Boards.h"
+
+namespace qev {
+namespace {
+
+Move someMove(int from, int to) {
+    Move move;
+    move.from = static_cast<std::int8_t>(from);
+    move.to = static_cast<std::int8_t>(to);
+    move.piece = Knight;
+    move.givesCheck = 1;
+    move.orderMark = 1;
+    return move;
+}
+
+class HashTableTest : public ::testing::Test {
+protected:
+    std::unique_ptr<HashTable> table = std::make_unique<HashTable>();
+};
+
+TEST_F(HashTableTest, SameKeyKeepsDeeperEntryOtherKeyAlwaysReplaces) {
+    const std::uint64_t key = 0x123456789ABCDEF0ull;
+    const std::uint64_t sameSlot = key ^ (1ull << 40);  // same low 20 bits, another position
+    ASSERT_EQ(table->slotIndex(key), table->slotIndex(sameSlot));
+    EXPECT_EQ(table->slotIndex(key), 0xCDEF0u);
+
+    table->store(key, 5, 40, someMove(1, 18), ExactScore);
+    table->store(key, 3, -7, UpperBound);
+    const HashEntry* entry = table->probe(key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->depth, 5);
+    EXPECT_EQ(entry->score, 40);
+    EXPECT_EQ(entry->bound, ExactScore);
+    const Move stored = entry->move();
+    EXPECT_EQ(stored.from, 1);
+    EXPECT_EQ(stored.to, 18);
+    EXPECT_EQ(stored.piece, Knight);
+    EXPECT_EQ(stored.givesCheck, 1);
+    EXPECT_EQ(stored.orderMark, 0);  // the mark is not kept
+
+    table->store(key, 5, 55, UpperBound);  // equal depth replaces
+    entry = table->probe(key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->score, 55);
+    EXPECT_EQ(entry->bound, UpperBound);
+    EXPECT_TRUE(entry->move().isEmpty());
+
+    table->store(sameSlot, 1, -9997, LowerBound);  // shallower, but another position
+    EXPECT_EQ(table->probe(key), nullptr);
+    entry = table->probe(sameSlot);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->depth, 1);
+    EXPECT_EQ(entry->score, -9997);  // mate scores are stored as computed
+}
+
+TEST_F(HashTableTest, ClearedTableMissesAndItsZeroSlotGivesNothing) {
+    table->store(0x42, 9, 100, someMove(12, 28), ExactScore);
+    table->clear();
+    EXPECT_EQ(table->probe(0x42), nullptr);
+    EXPECT_EQ(table->probe(0xFFFFFFFFFFFFFFFFull), nullptr);
+    const HashEntry* zero = table->probe(0);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->depth, 0);
+    EXPECT_EQ(zero->bound, NoBound);
+    EXPECT_TRUE(zero->move().isEmpty());
+}
+
+// A planted root entry decides the root search before any move is made, or is ignored.
+struct CutoffCase {
+    const char* name;
+    int bound, storedDepth, storedScore, alpha, beta;
+    bool cuts;
+    int expected;  // the root's score when it cuts
+};
+
+constexpr CutoffCase CutoffCases[] = {
+    {"exact inside the window", ExactScore, 4, 37, -100, 100, true, 37},
+    {"exact at or above beta", ExactScore, 4, 150, -100, 100, true, 150},
+    {"exact but too shallow", ExactScore, 2, 37, -100, 100, false, 0},
+    {"upper bound at or below alpha", UpperBound, 3, -150, -100, 100, true, -100},
+    {"upper bound above alpha", UpperBound, 3, -50, -100, 100, false, 0},
+    {"lower bound at or above beta", LowerBound, 3, 150, -100, 100, true, 100},
+    {"lower bound below beta", LowerBound, 3, 50, -100, 100, false, 0},
+};
+
+TEST(HashCutoffs, ExactAndBoundEntriesAtTheRoot) {
+    Search search{EvaluationParameters()};
+    auto board = testing::boardFromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    const std::uint64_t key = board->positionKey();
+    Move stored = someMove(5, 33);  // f1b5
+    stored.piece = Bishop;
+    stored.givesCheck = 0;
+    for (const auto& c : CutoffCases) {
+        SCOPED_TRACE(c.name);
+        search.hashTable->clear();
+        search.hashTable->store(key, c.storedDepth, c.storedScore, stored, c.bound);
+        search.pvLength[0] = 0;
+        search.pvLength[1] = 1;  // the next row is empty, so the variation is the stored move alone
+        search.ply = 0;
+        search.nodes = 0;
+        search.iterationDepth = 3;
+        search.deadline = NoDeadline;
+        const int score = search.alphaBeta(*board, 3, c.alpha, c.beta);
+        EXPECT_EQ(search.nodes == 0, c.cuts);
+        if (c.cuts) {
+            EXPECT_EQ(score, c.expected);
+        }
+        if (c.cuts && c.bound == ExactScore) {
+            // Only a score inside the window records the stored move as the variation.
+            const bool recorded = c.storedScore < c.beta;
+            EXPECT_EQ(search.pvLength[0], recorded ? 1 : 0);
+            if (recorded) {
+                EXPECT_EQ(moveToText(search.pv[0][0]), "f1b5");
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qev

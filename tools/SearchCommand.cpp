@@ -1,0 +1,96 @@
+// Search checks: one search with its thinking lines, and the fixed bench whose node total
+// is the search's signature.
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+#include "board/Board.h"
+#include "board/Random.h"
+#include "frontend/Engine.h"
+#include "search/Search.h"
+#include "tools/Tool.h"
+
+namespace qev {
+
+namespace {
+
+// Fixed so that keys and tie-breaks, and with them every node count, repeat on every run.
+constexpr std::uint32_t SearchSeed = 20070521;
+constexpr int MaxSearchDepth = 64;
+// Long enough that only the depth limit ends a search.
+constexpr int NoTimeLimit = INT_MAX;
+constexpr int DefaultBenchDepth = 7;
+
+constexpr const char* BenchPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1",
+    "r2q1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2Q1RK1 w - - 0 1",
+    "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1",
+    "2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
+    "8/5pk1/6p1/8/4B3/6P1/5PK1/3b4 w - - 0 1",
+    "6k1/5ppp/8/8/8/8/1P3PPP/6K1 w - - 0 1",
+};
+
+// Reads a depth argument from 1 to MaxSearchDepth; 0 after reporting a bad one.
+int readDepth(const char* text) {
+    const auto depth = parseInteger(text);
+    if (!depth || *depth < 1 || *depth > MaxSearchDepth) {
+        usageError("DEPTH must be an integer from 1 to %d, not \"%s\"", MaxSearchDepth, text);
+        return 0;
+    }
+    return static_cast<int>(*depth);
+}
+
+// A fresh game with the generator fixed after the reset, set to the FEN (the initial position when null).
+bool startGame(Engine& engine, const char* fen) {
+    engine.newGame(true);
+    seedRandom(SearchSeed);
+    return loadPosition(*engine.board, fen);
+}
+
+int runSearch(int argc, char** argv) {
+    if (argc < 1 || argc > 2) return usageError("usage: qev-tool search DEPTH [FEN]");
+    const int depth = readDepth(argv[0]);
+    if (depth == 0) return ToolUsageError;
+    seedRandom(SearchSeed);
+    Engine engine;
+    if (!startGame(engine, argc == 2 ? argv[1] : nullptr)) return ToolUsageError;
+    engine.post = true;
+    const Move move = engine.think(NoTimeLimit, depth);
+    std::printf("bestmove %s score %d\n", moveToText(move).c_str(), move.orderMark);
+    return 0;
+}
+
+int runBench(int argc, char** argv) {
+    if (argc > 1) return usageError("usage: qev-tool bench [DEPTH]");
+    const int depth = argc == 1 ? readDepth(argv[0]) : DefaultBenchDepth;
+    if (depth == 0) return ToolUsageError;
+    seedRandom(SearchSeed);
+    Engine engine;
+    std::int64_t totalNodes = 0;
+    const std::int64_t start = nowMilliseconds();
+    int number = 0;
+    for (const char* fen : BenchPositions) {
+        if (!startGame(engine, fen)) return ToolUsageError;
+        const std::int64_t before = engine.search->totalNodes;
+        const Move move = engine.think(NoTimeLimit, depth);
+        const std::int64_t nodes = engine.search->totalNodes - before;
+        totalNodes += nodes;
+        std::printf("%d bestmove %s score %d depth %d nodes %lld\n", ++number, moveToText(move).c_str(),
+                    move.orderMark, engine.depth, static_cast<long long>(nodes));
+    }
+    const std::int64_t elapsed = nowMilliseconds() - start;
+    const long long nps = elapsed > 0 ? totalNodes * 1000 / elapsed : 0;
+    std::printf("%lld nodes %lld ms %lld nps\n", static_cast<long long>(totalNodes), static_cast<long long>(elapsed),
+                nps);
+    return 0;
+}
+
+const ToolRegistration searchRegistration{"search", "search DEPTH [FEN]", &runSearch};
+const ToolRegistration benchRegistration{"bench", "bench [DEPTH]", &runBench};
+
+}  // namespace
+
+}  // namespace qev
