@@ -55,40 +55,45 @@ int Evaluation::attackerCount(std::uint64_t product) {
 
 void Evaluation::buildAttackProducts(const Board& board, int square) {
     const PrecalculatedMoveGeneration& tables = *board.tables;
+    const std::int8_t* const colours = board.colours;
+    const std::int8_t* const pieces = board.pieces;
+    // Kept in locals: a store into the products could alias the byte arrays and force reloads.
+    std::uint64_t product[2] = {1, 1};
     for (const geometry::Ray& ray : geometry::Rays) {
         const int* const first = (tables.*ray.table)[square].data();
         const int* t = first;
-        while (*t != EndOfList && board.colours[*t] == Empty) ++t;
+        while (*t != EndOfList && colours[*t] == Empty) ++t;
         if (*t == EndOfList) continue;
         const int target = *t;
-        const int colour = board.colours[target];
-        std::uint64_t factor = 1;
-        switch (board.pieces[target]) {
+        const int colour = colours[target];
+        switch (pieces[target]) {
             case Bishop:
-                if (ray.diagonal) factor = BishopFactor;
+                if (ray.diagonal) product[colour] *= BishopFactor;
                 break;
             case Rook:
-                if (!ray.diagonal) factor = RookFactor;
+                if (!ray.diagonal) product[colour] *= RookFactor;
                 break;
             case Queen:
-                factor = QueenFactor;
+                product[colour] *= QueenFactor;
                 break;
             case King:
-                if (t == first) factor = KingFactor;
+                if (t == first) product[colour] *= KingFactor;
                 break;
             case Pawn:
-                if (t == first && (colour == White ? square == target + 7 || square == target + 9
-                                                   : square == target - 7 || square == target - 9))
-                    factor = PawnFactor;
+                // Only a diagonal neighbour can satisfy these, so the ray edges guard the files.
+                if (colour == White ? square == target + 7 || square == target + 9
+                                    : square == target - 7 || square == target - 9)
+                    product[colour] *= PawnFactor;
                 break;
             default:
                 break;
         }
-        attackProduct[colour][square] *= factor;
     }
     for (const int* t = tables.knightTargets[square].data(); *t != EndOfList; ++t) {
-        if (board.colours[*t] != Empty && board.pieces[*t] == Knight) attackProduct[board.colours[*t]][square] *= KnightFactor;
+        if (colours[*t] != Empty && pieces[*t] == Knight) product[colours[*t]] *= KnightFactor;
     }
+    attackProduct[White][square] = product[White];
+    attackProduct[Black][square] = product[Black];
 }
 
 int Evaluation::evaluate(Board& board) {

@@ -9,6 +9,7 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "frontend/Engine.h"
+#include "frontend/XBoard.h"
 #include "tuning/TestAndTune.h"
 
 namespace qev {
@@ -153,6 +154,8 @@ int runConsole() {
         } else if (token == "quit") {
             std::printf("Program quit\n");
             return 0;
+        } else if (token == "xboard") {
+            return runXBoard(*engine);
         } else if (token == "help") {
             std::printf("%s", HelpText);
         } else {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "board/Board.h"
 #include "search/MoveOrdering.h"
@@ -102,10 +103,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     Move best;
     for (int i = 0; i < list->count; ++i) {
         const Move move = list->moves[i];
-        board.makeMove(move);
-        ++nodes;
-        ++ply;
-        maxPly = std::max(maxPly, ply);
+        makeSearchMove(board, move);
 
         int extension = 0;
         if (extensionsAllowed(p + 1, iterationDepth)) {
@@ -123,11 +121,12 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
             score = -alphaBeta(board, newDepth, -alpha - 1, -alpha);
             if (alpha < score && score < beta) score = -alphaBeta(board, newDepth, -beta, -alpha);
         }
-        board.unmakeMove();
-        --ply;
+        unmakeSearchMove(board);
 
         if (score > alpha) {
-            historyScores[move.colour][move.from][move.to] += depth;
+            // Never cleared, so a long run of games must not overflow the score.
+            int& history = historyScores[move.colour][move.from][move.to];
+            history = history <= INT_MAX - depth ? history + depth : INT_MAX;
             updatePV(move);
             if (score >= beta) {
                 hashTable->store(key, storedDepth(depth), score, move, LowerBound);

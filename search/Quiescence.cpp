@@ -26,13 +26,9 @@ int Search::quiesce(Board& board, int alpha, int beta) {
 
     for (int i = 0; i < list->count; ++i) {
         const Move move = list->moves[i];
-        board.makeMove(move);
-        ++nodes;
-        ++ply;
-        maxPly = std::max(maxPly, ply);
+        makeSearchMove(board, move);
         const int score = -quiesce(board, -beta, -alpha);
-        board.unmakeMove();
-        --ply;
+        unmakeSearchMove(board);
         if (score > alpha) {
             updatePV(move);
             if (score >= beta) return score;

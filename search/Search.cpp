@@ -76,6 +76,18 @@ void Search::countMaterial(const Board& board) {
     }
 }
 
+void Search::makeSearchMove(Board& board, const Move& move) {
+    board.makeMove(move);
+    ++nodes;
+    ++ply;
+    maxPly = std::max(maxPly, ply);
+}
+
+void Search::unmakeSearchMove(Board& board) {
+    board.unmakeMove();
+    --ply;
+}
+
 void Search::updatePV(const Move& move) {
     const int p = ply;
     // Quiescence nodes past the last row record no variation.

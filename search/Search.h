@@ -86,6 +86,9 @@ private:
     struct Abort {};
 
     void checkClock();
+    // A move of either search: counted, and the deepest ply kept.
+    void makeSearchMove(Board& board, const Move& move);
+    void unmakeSearchMove(Board& board);
     void countMaterial(const Board& board);
 };
 

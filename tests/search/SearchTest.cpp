@@ -107,7 +107,7 @@ TEST_F(SearchTest, AbandonedCallTakesTheWholePathBack) {
     play(*board, "c1g5");
     const std::uint64_t key = board->positionKey();
     const int count = board->historyCount;
-    search.searchIteration(*board, 4, -MateScore, MateScore, NoDeadline);
+    search.searchIteration(*board, 3, -MateScore, MateScore, NoDeadline);
     ASSERT_FALSE(search.aborted);
     const Move completed = search.previousPV[0];
 

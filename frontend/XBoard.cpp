@@ -1,0 +1,334 @@
+#include "frontend/XBoard.h"
+
+#include <charconv>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "board/Board.h"
+#include "board/Move.h"
+#include "board/Types.h"
+#include "frontend/Engine.h"
+
+namespace qev {
+
+namespace {
+
+constexpr const char* LogFileName = "xboard.txt";
+constexpr int NoSide = 2;  // a colour code that never equals the side to move
+constexpr const char* FeatureLines =
+    "feature colors=1\n"
+    "feature myname=\"QEV 0.8 Rev 4 KX by Tolvaris\"\n"
+    "feature time=1\n"
+    "feature pause=0\n"
+    "feature sigint=0\n"
+    "feature sigterm=0\n"
+    "feature reuse=0\n"
+    "feature draw=1\n"
+    "feature random=0\n"
+    "feature variants=\"normal\"\n"
+    "feature setboard=0\n"
+    "feature ping=1\n"
+    "feature ics=0\n"
+    "feature name=1\n"
+    "feature analyze=0\n"
+    "feature done=1\n";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The index-th whitespace-delimited word of the line (0 is the command word); empty when absent.
+std::string_view wordAt(std::string_view line, int index) {
+    std::size_t position = 0;
+    for (int word = 0;; ++word) {
+        while (position < line.size() && isBlank(line[position])) ++position;
+        std::size_t end = position;
+        while (end < line.size() && !isBlank(line[end])) ++end;
+        if (word == index || position == end) return line.substr(position, end - position);
+        position = end;
+    }
+}
+
+// A whole word of decimal digits with an optional sign; anything else is no number.
+std::optional<long long> parseDecimal(std::string_view word) {
+    if (!word.empty() && word.front() == '+') {
+        word.remove_prefix(1);
+        if (!word.empty() && word.front() == '-') return std::nullopt;
+    }
+    if (word.empty()) return std::nullopt;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseInt(std::string_view word) {
+    const auto value = parseDecimal(word);
+    if (!value || *value < INT_MIN || *value > INT_MAX) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+// value × factor / divisor in 64 bits, truncated, clamped to a non-negative 32-bit count.
+// The value is bounded first so the product cannot overflow either.
+int clampedMilliseconds(long long value, long long factor, long long divisor) {
+    const long long bound = INT64_MAX / factor;
+    if (value > bound) value = bound;
+    if (value < -bound) value = -bound;
+    const long long result = value * factor / divisor;
+    if (result < 0) return 0;
+    if (result > INT_MAX) return INT_MAX;
+    return static_cast<int>(result);
+}
+
+// One input line whatever its length, newline included; false at end of input.
+bool readLine(std::string& line) {
+    line.clear();
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, stdin)) {
+        line += chunk;
+        if (line.back() == '\n') return true;
+    }
+    return !line.empty();
+}
+
+// The generated move of the position with the same squares and promotion; the
+// all-zero move when there is none, so no move the GUI must reject is ever sent.
+Move legalMatch(Board& board, const Move& move) {
+    const auto list = board.generateMoves();
+    for (int i = 0; i < list->count; ++i) {
+        const Move& candidate = list->moves[i];
+        if (candidate.from == move.from && candidate.to == move.to && candidate.isPromotion == move.isPromotion &&
+            (!candidate.isPromotion || candidate.promotion == move.promotion)) {
+            return candidate;
+        }
+    }
+    return Move();
+}
+
+class XBoardSession {
+public:
+    explicit XBoardSession(Engine& engine) : engine(engine) {}
+    virtual ~XBoardSession() {
+        if (log) std::fclose(log);
+    }
+    XBoardSession(const XBoardSession&) = delete;
+    XBoardSession& operator=(const XBoardSession&) = delete;
+
+    int run();
+
+private:
+    void logLine(std::string_view text);
+    Move searchPosition();
+    void playEngineMove();
+    void playGuiMove(std::string_view line, std::string_view word);
+    bool dispatch(std::string_view line);  // false on "quit"
+    void setSideToMove(int colour);
+
+    Engine& engine;
+    std::FILE* log = nullptr;
+    int computerSide = NoSide;
+    bool forceMode = false;
+    int timeLimit = 180000;
+    int depthLimit = 5;
+    long long opponentTime = 0;
+};
+
+void XBoardSession::logLine(std::string_view text) {
+    if (!log) return;
+    std::fwrite(text.data(), 1, text.size(), log);
+    std::fputc('\n', log);
+    std::fflush(log);
+}
+
+// The move that think finds, as the generated move of this position; the all-zero
+// move when the position has none. Leaves the engine's result as think set it.
+Move XBoardSession::searchPosition() {
+    std::fflush(stdout);
+    return legalMatch(*engine.board, engine.think(timeLimit, depthLimit));
+}
+
+void XBoardSession::playEngineMove() {
+    const Move move = searchPosition();
+    if (move.isEmpty()) {
+        // No legal move: announce only the result, never a move the GUI must reject.
+        computerSide = NoSide;
+        const char* text = Engine::resultText(engine.result);
+        if (*text) {
+            std::printf("%s", text);
+            logLine(text);
+        }
+        return;
+    }
+    const std::string text = moveToText(move);
+    std::printf("move %s\n", text.c_str());
+    if (engine.result == inProgress) {
+        engine.board->makeMove(move);
+        logLine("engine move " + text);
+        return;
+    }
+    const char* result = Engine::resultText(engine.result);
+    std::printf("%s", result);
+    logLine("engine move " + text);
+    logLine(result);
+    computerSide = NoSide;
+}
+
+void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
+    // A full game history leaves no room for the search, so a further move is refused.
+    const Move move = engine.board->historyCount < MaxGamePlies ? parseMove(*engine.board, line) : Move();
+    if (move.isEmpty()) {
+        const std::string error = "Error (unknown command): " + std::string(word) + "\n";
+        std::printf("%s", error.c_str());
+        logLine(error);
+        return;
+    }
+    engine.board->makeMove(move);
+    const char* result = Engine::resultText(engine.result);
+    if (*result) {
+        std::printf("%s", result);
+        logLine(result);
+    }
+    logLine("XBoard move " + moveToText(move));
+}
+
+void XBoardSession::setSideToMove(int colour) {
+    Board& board = *engine.board;
+    // A double step stays capturable only by the side that moves next; once the turn
+    // passes without a move the right is gone, and keeping it would let a pawn take
+    // "en passant" on the wrong rank.
+    if (board.sideToMove != colour) board.enPassantFile = NoEnPassant;
+    board.sideToMove = static_cast<std::int8_t>(colour);
+}
+
+bool XBoardSession::dispatch(std::string_view line) {
+    const std::string_view word = wordAt(line, 0);
+    const std::string_view argument = wordAt(line, 1);
+    Board& board = *engine.board;
+
+    if (word == "xboard") {
+        std::printf("feature done=0\n");
+        logLine("xboard");
+    } else if (word == "new") {
+        engine.newGame(true);
+        computerSide = Black;
+        forceMode = false;
+        logLine("new");
+    } else if (word == "quit") {
+        logLine("quit");
+        return false;
+    } else if (word == "protover") {
+        std::printf("%s", FeatureLines);
+    } else if (word == "ping") {
+        if (const auto number = parseInt(argument)) std::printf("pong %d\n", *number);
+    } else if (word == "variant") {
+        if (!argument.empty() && argument != "normal") std::printf("unknown variant\n");
+    } else if (word == "name") {
+        if (!argument.empty()) std::printf("opponent's name is %.*s\n", static_cast<int>(argument.size()), argument.data());
+    } else if (word == "accepted" || word == "level" || word == "hard" || word == "easy" || word == "computer" ||
+               word == "?" || word == "random") {
+        // Nothing to do: the limits come from "time", "st" and "sd".
+    } else if (word == "result") {
+        computerSide = NoSide;
+        forceMode = true;
+    } else if (word == "force") {
+        computerSide = NoSide;
+        forceMode = true;
+        logLine("force");
+    } else if (word == "white") {
+        setSideToMove(White);
+        computerSide = Black;
+        logLine("white");
+    } else if (word == "black") {
+        setSideToMove(Black);
+        computerSide = White;
+        logLine("black");
+    } else if (word == "st") {
+        if (const auto seconds = parseDecimal(argument)) {
+            timeLimit = clampedMilliseconds(*seconds, 1000, 1);
+            depthLimit = 12;
+        }
+        logLine("st " + std::to_string(timeLimit));
+    } else if (word == "sd") {
+        if (const auto depth = parseInt(argument)) {
+            depthLimit = *depth;
+            timeLimit = 180000;
+        }
+        logLine("sd " + std::to_string(depthLimit));
+    } else if (word == "time") {
+        // About 41% of the clock: the GUI's clock is in centiseconds.
+        if (const auto centiseconds = parseDecimal(argument)) {
+            timeLimit = clampedMilliseconds(*centiseconds, 14, 34);
+            depthLimit = 12;
+        }
+        logLine("time " + std::to_string(timeLimit));
+    } else if (word == "otim") {
+        if (const auto centiseconds = parseDecimal(argument)) opponentTime = *centiseconds;
+        logLine("otim " + std::to_string(opponentTime));
+    } else if (word == "go") {
+        computerSide = board.sideToMove;
+        forceMode = false;
+        logLine("go");
+    } else if (word == "hint") {
+        const Move move = searchPosition();
+        if (engine.result == inProgress && !move.isEmpty()) {
+            const std::string text = moveToText(move);
+            std::printf("Hint: %s\n", text.c_str());
+            logLine("Hint " + text);
+        }
+    } else if (word == "undo") {
+        if (board.historyCount > 0) board.unmakeMove();
+        logLine("undo");
+    } else if (word == "remove") {
+        if (board.historyCount > 1) {
+            board.unmakeMove();
+            board.unmakeMove();
+        }
+        logLine("remove");
+    } else if (word == "post") {
+        engine.post = true;
+    } else if (word == "nopost") {
+        engine.post = false;
+    } else {
+        // The move is read from the command word on; whatever follows it is ignored.
+        playGuiMove(line.substr(static_cast<std::size_t>(word.data() - line.data())), word);
+    }
+    return true;
+}
+
+int XBoardSession::run() {
+    timeLimit = 180000;
+    depthLimit = 5;
+    // A GUI may interrupt its engines; the search must not die of it.
+    std::signal(SIGINT, SIG_IGN);
+    engine.newGame(true);
+    std::printf("\n");
+    log = std::fopen(LogFileName, "w");
+    computerSide = NoSide;
+    forceMode = false;
+
+    std::string line;
+    for (;;) {
+        std::fflush(stdout);
+        // A full game history leaves no room for a search, so the engine waits.
+        if (!forceMode && engine.board->sideToMove == computerSide && engine.board->historyCount < MaxGamePlies) {
+            playEngineMove();
+            continue;
+        }
+        if (!readLine(line)) return 0;
+        // Blank lines, such as the rest of the console's "xboard" line, carry no command.
+        if (wordAt(line, 0).empty()) continue;
+        if (!dispatch(line)) return 0;
+    }
+}
+
+}  // namespace
+
+int runXBoard(Engine& engine) {
+    XBoardSession session(engine);
+    return session.run();
+}
+
+}  // namespace qev

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/Move.h"
+#include "support/Process.h"
+
+namespace qev {
+namespace {
+
+using testing::readFile;
+using testing::runProcess;
+using testing::TempDirectory;
+
+// The console's banner and prompt, then the empty line that opens the mode.
+const std::string Opening =
+    "\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n"
+    "qev> \n";
+
+const std::string Features =
+    "feature colors=1\n"
+    "feature myname=\"QEV 0.8 Rev 4 KX by Tolvaris\"\n"
+    "feature time=1\n"
+    "feature pause=0\n"
+    "feature sigint=0\n"
+    "feature sigterm=0\n"
+    "feature reuse=0\n"
+    "feature draw=1\n"
+    "feature random=0\n"
+    "feature variants=\"normal\"\n"
+    "feature setboard=0\n"
+    "feature ping=1\n"
+    "feature ics=0\n"
+    "feature name=1\n"
+    "feature analyze=0\n"
+    "feature done=1\n";
+
+// Fool's mate up to Black's mating move, which is the only mate there.
+const std::string FoolsMate = "force\nf2f3\ne7e5\ng2g4\n";
+const std::string FoolsMateLog = "force\nXBoard move f2f3\nXBoard move e7e5\nXBoard move g2g4\n";
+
+struct Session {
+    std::string output;  // after the opening
+    std::optional<std::string> log;
+    int exitStatus;
+};
+
+// Runs "xboard" and then the given lines in a fresh directory, where the log is written.
+Session xboard(const std::string& lines, bool blockLog = false) {
+    TempDirectory directory;
+    const std::string logPath = directory.file("xboard.txt");
+    if (blockLog) std::filesystem::create_directory(logPath);
+    const auto result = runProcess(QEV_BINARY, {}, "xboard\n" + lines, directory.path());
+    Session session{result.output, std::nullopt, result.exitStatus};
+    if (session.output.compare(0, Opening.size(), Opening) == 0) session.output.erase(0, Opening.size());
+    else ADD_FAILURE() << "no opening in: " << result.output;
+    if (std::filesystem::is_regular_file(logPath)) session.log = readFile(logPath);
+    return session;
+}
+
+struct ExchangeCase {
+    const char* name;
+    std::string input;
+    std::string output;
+    std::string log;
+};
+
+// Exchanges whose answers do not depend on a search.
+TEST(XBoard, CommandsAnswersAndLog) {
+    const std::string longWord(5000, 'x');
+    const ExchangeCase cases[] = {
+        {"handshake", "protover 2\nxboard\nquit\n", Features + "feature done=0\n", "xboard\nquit\n"},
+        {"ping", "ping 7\nping\nping x\nping 99999999999\nping -3\n", "pong 7\npong -3\n", ""},
+        {"variant", "variant normal\nvariant suicide\nvariant\n", "unknown variant\n", ""},
+        {"name", "name Fairy-Max 5.0\nname\n", "opponent's name is Fairy-Max\n", ""},
+        {"ignored", "accepted done\nlevel 40 5 0\nhard\neasy\ncomputer\n?\nrandom\npost\nnopost\nresult 1-0 {x}\n",
+         "", ""},
+        {"unknown and illegal", "draw\ne2e5\nE2E4\n  e7e5  \n",
+         "Error (unknown command): draw\nError (unknown command): e2e5\nError (unknown command): E2E4\n"
+         "Error (unknown command): e7e5\n",
+         "Error (unknown command): draw\n\nError (unknown command): e2e5\n\nError (unknown command): E2E4\n\n"
+         "Error (unknown command): e7e5\n\n"},
+        {"long line", longWord + " tail\n", "Error (unknown command): " + longWord + "\n",
+         "Error (unknown command): " + longWord + "\n\n"},
+        {"blank lines", "\n   \n\t\r\n", "", ""},
+        {"limits", "st 2\nsd 3\ntime 500\notim 500\nsd -2\nst -4\ntime -1\ntime 99999999999999999\nst 99999999999\n",
+         "", "st 2000\nsd 3\ntime 205\notim 500\nsd -2\nst 0\ntime 0\ntime 2147483647\nst 2147483647\n"},
+        {"bad limit numbers keep the limits", "st\nsd x\ntime 5x\notim\nst 2\nsd\notim 300\notim +\n", "",
+         "st 180000\nsd 5\ntime 180000\notim 0\nst 2000\nsd 12\notim 300\notim 300\n"},
+        {"nothing to take back", "undo\nremove\nforce\ne2e4\nremove\ne7e5\nundo\nundo\nundo\ne2e4\n", "",
+         "undo\nremove\nforce\nXBoard move e2e4\nremove\nXBoard move e7e5\nundo\nundo\nundo\nXBoard move e2e4\n"},
+        {"white and black set the side to move", "force\nblack\ne7e5\nwhite\nd2d4\nd7d5 and words after it\n", "",
+         "force\nblack\nXBoard move e7e5\nwhite\nXBoard move d2d4\nXBoard move d7d5\n"},
+        {"a turn passed over loses the en passant capture", "force\nd2d4\na7a6\nd4d5\na6a5\ne2e4\nwhite\nd5e6\n",
+         "Error (unknown command): d5e6\n",
+         "force\nXBoard move d2d4\nXBoard move a7a6\nXBoard move d4d5\nXBoard move a6a5\nXBoard move e2e4\nwhite\n"
+         "Error (unknown command): d5e6\n\n"},
+        {"promotion letters", "force\nh2h4\ng7g5\nh4g5\nh7h6\ng5h6\nf8g7\nh6h7\na7a6\nh7g8n\nundo\nh7g8N\n", "",
+         "force\nXBoard move h2h4\nXBoard move g7g5\nXBoard move h4g5\nXBoard move h7h6\nXBoard move g5h6\n"
+         "XBoard move f8g7\nXBoard move h6h7\nXBoard move a7a6\nXBoard move h7g8Q\nundo\nXBoard move h7g8N\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session session = xboard(c.input);
+        EXPECT_EQ(session.exitStatus, 0);
+        EXPECT_EQ(session.output, c.output);
+        EXPECT_EQ(session.log, c.log);
+    }
+}
+
+TEST(XBoard, QuitIsLoggedAndEndOfInputIsNot) {
+    const Session quit = xboard("ping 1\nquit\nping 2\n");
+    EXPECT_EQ(quit.exitStatus, 0);
+    EXPECT_EQ(quit.output, "pong 1\n");
+    EXPECT_EQ(quit.log, "quit\n");
+
+    // The last line may lack its newline.
+    const Session end = xboard("new\nping 3");
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.output, "pong 3\n");
+    EXPECT_EQ(end.log, "new\n");
+}
+
+TEST(XBoard, WorksWithoutLog) {
+    const Session session = xboard("force\ne2e4\nping 4\nquit\n", true);
+    EXPECT_EQ(session.exitStatus, 0);
+    EXPECT_EQ(session.output, "pong 4\n");
+    EXPECT_FALSE(session.log);
+}
+
+TEST(XBoard, FullGameRefusesFurtherMovesAndTheEngineWaits) {
+    std::string input = "force\n";
+    std::string log = "force\n";
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int ply = 0; ply < 640; ++ply) {
+        input += std::string(shuffle[ply % 4]) + "\n";
+        log += "XBoard move " + std::string(shuffle[ply % 4]) + "\n";
+    }
+    const Session session = xboard(input + "g1f3\nsd 1\ngo\nping 5\nquit\n");
+    EXPECT_EQ(session.output, "Error (unknown command): g1f3\npong 5\n");
+    EXPECT_EQ(session.log, log + "Error (unknown command): g1f3\n\nsd 1\ngo\nquit\n");
+}
+
+// A searched move is legal in the position after the given moves.
+void expectLegalAfter(const std::vector<std::string>& moves, const std::string& reply) {
+    Board board;
+    for (const auto& text : moves) board.makeMove(parseMove(board, text));
+    const Move move = parseMove(board, reply);
+    EXPECT_FALSE(move.isEmpty()) << reply;
+    EXPECT_EQ(moveToText(move), reply);
+}
+
+TEST(XBoard, GuiMoveIsAnsweredByEngineMoveAfterThinkingLines) {
+    const Session session = xboard("new\nsd 2\ne2e4\nquit\n");
+    std::smatch match;
+    // Thinking lines as they come (depth, score, centiseconds, nodes, variation), then the move.
+    const std::regex expected(
+        R"(((\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][NBRQ]?)*\n)+)move ([a-h][1-8][a-h][1-8][NBRQ]?)\n)");
+    ASSERT_TRUE(std::regex_match(session.output, match, expected)) << session.output;
+    const std::string reply = match[4];
+    expectLegalAfter({"e2e4"}, reply);
+    EXPECT_EQ(session.log, "new\nsd 2\nXBoard move e2e4\nengine move " + reply + "\nquit\n");
+}
+
+TEST(XBoard, ClockSetsTheLimitAndTheEngineAnswers) {
+    const Session session = xboard("protover 2\nnew\nnopost\ntime 500\notim 500\ne2e4\nquit\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(session.output, match, std::regex(Features + "move ([a-h][1-8][a-h][1-8])\n")))
+        << session.output;
+    const std::string reply = match[1];
+    expectLegalAfter({"e2e4"}, reply);
+    EXPECT_EQ(session.log, "new\ntime 205\notim 500\nXBoard move e2e4\nengine move " + reply + "\nquit\n");
+}
+
+TEST(XBoard, EngineMatesAndThenFindsItselfMated) {
+    // After the GUI's result the engine stays quiet until "go" hands it the mated side.
+    const Session session = xboard(FoolsMate + "nopost\nsd 2\nhint\ngo\nresult 0-1 {Black mates}\ngo\nping 1\n");
+    EXPECT_EQ(session.output, "Hint: d8h4\nmove d8h4\n0-1 {Black mates}\npong 1\n");
+    EXPECT_EQ(session.log, FoolsMateLog + "sd 2\nHint d8h4\ngo\nengine move d8h4\ngo\n0-1 {Black mates}\n\n");
+}
+
+TEST(XBoard, RepetitionEndsTheGameAndTheMoveIsNotPlayed) {
+    // The starting position comes back three times; the move found is sent with the result line,
+    // and the board keeps White to move, as the GUI's own g1f3 shows.
+    std::string input = "force\n";
+    std::string log = "force\n";
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int ply = 0; ply < 12; ++ply) {
+        input += std::string(shuffle[ply % 4]) + "\n";
+        log += "XBoard move " + std::string(shuffle[ply % 4]) + "\n";
+    }
+    const Session session = xboard(input + "nopost\nsd 2\ngo\ng1f3\nquit\n");
+    const std::string draw = "1/2-1/2 {Draw by repetition}\n";
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(session.output, match,
+                                 std::regex("move ([a-h][1-8][a-h][1-8])\n1/2-1/2 \\{Draw by repetition\\}\n"
+                                            "1/2-1/2 \\{Draw by repetition\\}\n")))
+        << session.output;
+    const std::string found = match[1];
+    expectLegalAfter({}, found);
+    EXPECT_EQ(session.log, log + "sd 2\ngo\nengine move " + found + "\n" + draw + "\n" + draw + "\nXBoard move g1f3\nquit\n");
+}
+
+TEST(XBoard, HintLeavesThePositionAlone) {
+    // The queen hangs to the bishop.
+    const Session session = xboard("force\ne2e4\nd7d5\nd1g4\nnopost\nsd 2\nhint\nc8g4\nquit\n");
+    EXPECT_EQ(session.output, "Hint: c8g4\n");
+    EXPECT_EQ(session.log, "force\nXBoard move e2e4\nXBoard move d7d5\nXBoard move d1g4\nsd 2\nHint c8g4\n"
+                           "XBoard move c8g4\nquit\n");
+}
+
+TEST(XBoard, MatedEngineSendsOnlyTheResultAndStops) {
+    // The result stays with the game: a move after a take-back repeats it.
+    const Session session = xboard(FoolsMate + "d8h4\nnopost\nsd 2\ngo\nping 1\nundo\nd8h4\nquit\n");
+    EXPECT_EQ(session.output, "0-1 {Black mates}\npong 1\n0-1 {Black mates}\n");
+    EXPECT_EQ(session.log, FoolsMateLog +
+                               "XBoard move d8h4\nsd 2\ngo\n0-1 {Black mates}\n\nundo\n0-1 {Black mates}\n\n"
+                               "XBoard move d8h4\nquit\n");
+}
+
+TEST(XBoard, StalemateIsRecognisedAtAnyDepth) {
+    // Sam Loyd's ten-move stalemate: Black, to move, has no move and is not in check.
+    const std::string moves =
+        "e2e3\na7a5\nd1h5\na8a6\nh5a5\nh7h5\nh2h4\na6h6\na5c7\nf7f6\nc7d7\ne8f7\nd7b7\nd8d3\nb7b8\nd3h7\n"
+        "b8c8\nf7g6\nc8e6\n";
+    std::string moveLog;
+    for (std::size_t start = 0, end; (end = moves.find('\n', start)) != std::string::npos; start = end + 1) {
+        moveLog += "XBoard move " + moves.substr(start, end - start) + "\n";
+    }
+    const Session session = xboard("force\n" + moves + "nopost\nsd 1\ngo\nquit\n");
+    EXPECT_EQ(session.output, "1/2-1/2 {Stalemate}\n");
+    EXPECT_EQ(session.log, "force\n" + moveLog + "sd 1\ngo\n1/2-1/2 {Stalemate}\n\nquit\n");
+}
+
+// The engine in a live dialogue, as a GUI drives it: each answer must arrive before the next line is sent.
+class Dialogue {
+public:
+    explicit Dialogue(const std::string& directory) {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+        child = fork();
+        if (child < 0) throw std::runtime_error("fork failed");
+        if (child == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+            if (chdir(directory.c_str()) != 0) _exit(127);
+            execl(QEV_BINARY, QEV_BINARY, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        input = toChild[1];
+        output = fromChild[0];
+    }
+    ~Dialogue() {
+        close(input);
+        close(output);
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    Dialogue(const Dialogue&) = delete;
+    Dialogue& operator=(const Dialogue&) = delete;
+
+    void send(const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Everything received until a line starting with prefix has arrived; empty after ten seconds without it.
+    std::string awaitLine(const std::string& prefix) {
+        for (;;) {
+            for (std::size_t start = 0, end; (end = received.find('\n', start)) != std::string::npos; start = end + 1) {
+                if (received.compare(start, prefix.size(), prefix) == 0) {
+                    std::string text = received.substr(0, end + 1);
+                    received.erase(0, end + 1);
+                    return text;
+                }
+            }
+            pollfd ready{output, POLLIN, 0};
+            if (poll(&ready, 1, 10000) <= 0) return "";
+            char buffer[4096];
+            const ssize_t got = read(output, buffer, sizeof buffer);
+            if (got <= 0) return "";
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    void interrupt() { kill(child, SIGINT); }
+
+    int finish() {
+        int status = 0;
+        waitpid(child, &status, 0);
+        child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t child = -1;
+    int input = -1;
+    int output = -1;
+    std::string received;
+};
+
+TEST(XBoard, AnswersAndLogReachTheGuiBeforeItsNextLine) {
+    TempDirectory directory;
+    Dialogue gui(directory.path());
+    gui.send("xboard");
+    gui.send("protover 2");
+    EXPECT_EQ(gui.awaitLine("feature done=1"), Opening + Features);
+    // GUIs interrupt their engines; this one must live on.
+    gui.interrupt();
+    gui.send("new");
+    gui.send("sd 1");
+    gui.send("ping 9");
+    EXPECT_EQ(gui.awaitLine("pong"), "pong 9\n");
+    EXPECT_EQ(readFile(directory.file("xboard.txt")), "new\nsd 1\n");
+    gui.send("e2e4");
+    EXPECT_NE(gui.awaitLine("move "), "");
+    gui.send("quit");
+    EXPECT_EQ(gui.finish(), 0);
+    const std::string log = readFile(directory.file("xboard.txt"));
+    EXPECT_TRUE(log.starts_with("new\nsd 1\nXBoard move e2e4\nengine move ")) << log;
+    EXPECT_TRUE(log.ends_with("\nquit\n")) << log;
+}
+
+}  // namespace
+}  // namespace qev
