@@ -10,6 +10,7 @@
 #include "board/Move.h"
 #include "frontend/Engine.h"
 #include "frontend/XBoard.h"
+#include "tuning/TestAndTune.h"
 
 namespace qev {
 
@@ -129,6 +130,18 @@ int runConsole() {
             if (const auto depth = parseNumber(argument)) {
                 state.depthLimit = *depth;
                 state.timeLimit = 180000;
+            }
+        } else if (token == "evolution" || token == "test") {
+            // Like st and sd, a word that is no number leaves the console as it was.
+            if (!readToken(argument)) return 0;
+            if (const auto count = parseNumber(argument)) {
+                // The tools build engines of their own; the console's is not needed again.
+                currentEngine = nullptr;
+                engine.reset();
+                TestAndTune tools;
+                if (token == "test") tools.testGames(*count);
+                else tools.evolve(*count);
+                return 0;
             }
         } else if (token == "undo") {
             if (board->historyCount > 0) {

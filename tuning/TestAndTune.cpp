@@ -1,0 +1,143 @@
+#include "tuning/TestAndTune.h"
+
+#include <cassert>
+#include <memory>
+
+#include "board/Board.h"
+#include "board/Move.h"
+#include "frontend/Engine.h"
+
+namespace qev {
+
+namespace {
+
+bool isWinFor(int result, int colour) {
+    if (colour == White) return result == blackResigns || result == whiteMates;
+    return result == whiteResigns || result == blackMates;
+}
+
+bool isDraw(int result) { return result == drawByRepetition || result == stalemate; }
+
+void announce(const char* text) {
+    std::printf("\n%s\n", text);
+    std::fflush(stdout);
+}
+
+std::tm localTime(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
+
+}  // namespace
+
+void writeGameHeader(std::FILE* gameFile, int round, const char* white, const char* black,
+                     std::time_t start) {
+    if (gameFile == nullptr) return;
+    const std::tm local = localTime(start);
+    char date[32];
+    char time[32];
+    std::strftime(date, sizeof date, "%Y.%m.%d", &local);
+    std::strftime(time, sizeof time, "%X", &local);
+    std::fprintf(gameFile,
+                 "[Event \"QEVC Test\"]\n[Site \"Home\"]\n[Date \"%s\"]\n[Round \"%d\"]\n"
+                 "[White \"%s\"]\n[Black \"%s\"]\n[Result \"*\"]\n[Time \"%s\"]\n\n",
+                 date, round, white, black, time);
+}
+
+void TestAndTune::playGame(bool engine1White, int timeLimit, std::FILE* gameFile,
+                           const char* engine1WinText, const char* engine2WinText, int moveLimit) {
+    Engine* const white = engine1White ? engine1 : engine2;
+    Engine* const black = engine1White ? engine2 : engine1;
+    const int engine1Colour = engine1White ? White : Black;
+    const int engine2Colour = opponent(engine1Colour);
+
+    Move current = white->think(timeLimit, GameDepthLimit);
+    bool whiteMoved = true;
+    int fullMoves = 0;
+    int numbersOnLine = 0;
+    for (;;) {
+        // Each engine judges the position it searched; only a win against the other
+        // side's engine counts, so a misjudged win for oneself is ignored.
+        if (isWinFor(engine1->result, engine2Colour)) {
+            ++engine2Wins;
+            announce(engine2WinText);
+            return;
+        }
+        if (isWinFor(engine2->result, engine1Colour)) {
+            ++engine1Wins;
+            announce(engine1WinText);
+            return;
+        }
+        if (isDraw(engine1->result) || isDraw(engine2->result)) {
+            announce("Draw");
+            return;
+        }
+        // Without a legal move the game has ended above, so the move is a real one.
+        assert(!current.isEmpty());
+        engine1->board->makeMove(current);
+        engine2->board->makeMove(current);
+
+        int moveNumber = fullMoves;
+        if (whiteMoved) {
+            if (numbersOnLine == 4) {
+                if (gameFile != nullptr) std::fputc('\n', gameFile);
+                numbersOnLine = 0;
+            }
+            ++numbersOnLine;
+            moveNumber = fullMoves + 1;
+            if (gameFile != nullptr) std::fprintf(gameFile, "%d. ", moveNumber);
+            std::printf(".");
+            std::fflush(stdout);
+        }
+        if (gameFile != nullptr) std::fprintf(gameFile, "%s ", moveToText(current).c_str());
+
+        whiteMoved = !whiteMoved;
+        current = (whiteMoved ? white : black)->think(timeLimit, GameDepthLimit);
+        // The search for White's next move is made, but the game stops before it is played.
+        if (fullMoves == moveLimit) return;
+        fullMoves = moveNumber;
+    }
+}
+
+void TestAndTune::testGames(int games) {
+    if (games < 0) games = 0;  // no games rather than a negative count of draws
+    auto members = std::make_unique<Population>();
+    readMembers(*members);  // a missing or short file leaves defaults in the sets not read
+    EvaluationParameters average;
+    for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
+    const EvaluationParameters defaults;
+
+    auto first = std::make_unique<Engine>(average);
+    auto second = std::make_unique<Engine>(defaults);
+    engine1 = first.get();
+    engine2 = second.get();
+    engine1Wins = 0;
+    engine2Wins = 0;
+
+    std::FILE* gameFile = std::fopen(TestingFileName, "w");
+    if (gameFile != nullptr) std::setvbuf(gameFile, nullptr, _IOLBF, BUFSIZ);
+    for (int g = 1; g <= games; ++g) {
+        const std::time_t start = std::time(nullptr);
+        engine1->newGame(true);
+        engine2->newGame(true);
+        std::printf("\ngame %d started ", g);
+        std::fflush(stdout);
+        if (g > 1 && gameFile != nullptr) std::fputs("\n\n", gameFile);
+        const bool engine1White = g % 2 == 1;
+        writeGameHeader(gameFile, g, engine1White ? "Engine 1" : "Engine 2",
+                        engine1White ? "Engine 2" : "Engine 1", start);
+        playGame(engine1White, TestTimeLimit, gameFile, "Engine 1 wins", "Engine 2 wins");
+    }
+    if (gameFile != nullptr) {
+        std::fprintf(gameFile, "\n\nEngine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", engine1Wins,
+                     engine2Wins, games - engine1Wins - engine2Wins);
+        std::fclose(gameFile);
+    }
+    engine1 = nullptr;
+    engine2 = nullptr;
+    first.reset();
+    second.reset();
+}
+
+}  // namespace qev
