@@ -47,6 +47,13 @@ void writeGameHeader(std::FILE* gameFile, int round, const char* white, const ch
 
 void TestAndTune::playGame(bool engine1White, int timeLimit, std::FILE* gameFile,
                            const char* engine1WinText, const char* engine2WinText, int moveLimit) {
+    playMoves(engine1White, timeLimit, gameFile, engine1WinText, engine2WinText, moveLimit);
+    // PGN readers need a termination marker after the moves; it agrees with the Result tag.
+    if (gameFile != nullptr) std::fputs("*", gameFile);
+}
+
+void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFile,
+                            const char* engine1WinText, const char* engine2WinText, int moveLimit) {
     Engine* const white = engine1White ? engine1 : engine2;
     Engine* const black = engine1White ? engine2 : engine1;
     const int engine1Colour = engine1White ? White : Black;

@@ -42,6 +42,8 @@ public:
 
 private:
     void playMatch(Population& members, int a);
+    void playMoves(bool engine1White, int timeLimit, std::FILE* gameFile, const char* engine1WinText,
+                   const char* engine2WinText, int moveLimit);
 };
 
 // The eight tag pairs and the empty line that open every game in a game file.

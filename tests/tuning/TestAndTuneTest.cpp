@@ -66,7 +66,7 @@ TEST_F(GameFile, StoppedGameWritesFourFullMovesALineAndCountsNoWin) {
     const std::string text = read("game.pgn");
     const std::string move = "([a-h][1-8][a-h][1-8][QRBN]?) ";
     const std::regex layout("1\\. " + move + move + "2\\. " + move + move + "3\\. " + move + move + "4\\. " + move +
-                            move + "\n5\\. " + move + move);
+                            move + "\n5\\. " + move + move + "\\*");
     std::smatch moves;
     ASSERT_TRUE(std::regex_match(text, moves, layout)) << text;
 
@@ -95,9 +95,9 @@ TEST_F(GameFile, MateOrResignationEndsTheGameWithTheWinnersWin) {
         const char* moveText;
     };
     const Case cases[] = {
-        {MateInOne, true, 1, 0, ".\nEngine 1 wins\n", "1. e1e8 "},
-        {MateInOne, false, 0, 1, ".\nEngine 2 wins\n", "1. e1e8 "},
-        {MateInTwo, true, 1, 0, ".\nEngine 1 wins\n", "1. e2e8 "},
+        {MateInOne, true, 1, 0, ".\nEngine 1 wins\n", "1. e1e8 *"},
+        {MateInOne, false, 0, 1, ".\nEngine 2 wins\n", "1. e1e8 *"},
+        {MateInTwo, true, 1, 0, ".\nEngine 1 wins\n", "1. e2e8 *"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
