@@ -97,8 +97,7 @@ void TestAndTune::playMatch(Population& members, int a) {
     engine1Wins = 0;
     engine2Wins = 0;
 
-    std::FILE* gameFile = std::fopen(EvolutionFileName, "a");
-    if (gameFile != nullptr) std::setvbuf(gameFile, nullptr, _IOLBF, BUFSIZ);
+    std::FILE* gameFile = openLineBuffered(EvolutionFileName, "a");
     char engine1WinText[32];
     char engine2WinText[32];
     std::snprintf(engine1WinText, sizeof engine1WinText, "Member %d wins", a + 1);

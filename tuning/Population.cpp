@@ -121,10 +121,15 @@ void writeMembers(int header, const Population& members) {
         std::remove(MembersTemporaryFileName);
 }
 
+std::FILE* openLineBuffered(const char* name, const char* mode) {
+    std::FILE* file = std::fopen(name, mode);
+    if (file != nullptr) std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
+    return file;
+}
+
 void writeAverageAndDeviation(const Population& members) {
-    std::FILE* file = std::fopen(AverageFileName, "a");
+    std::FILE* file = openLineBuffered(AverageFileName, "a");
     if (file == nullptr) return;
-    std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
     const EvaluationParameters defaults;
     double total = 0.0;
     for (std::uint32_t t = 0; t < TunableCount; ++t) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "eval/EvaluationParameters.h"
 
@@ -27,5 +28,8 @@ int readMembers(Population& members);
 void writeMembers(int header, const Population& members);
 // Appends one block of means and deviations to the statistics file.
 void writeAverageAndDeviation(const Population& members);
+
+// Opens a file of the tools so that every line reaches it as it is ended; null when it cannot be opened.
+std::FILE* openLineBuffered(const char* name, const char* mode);
 
 }  // namespace qev

@@ -122,8 +122,7 @@ void TestAndTune::testGames(int games) {
     engine1Wins = 0;
     engine2Wins = 0;
 
-    std::FILE* gameFile = std::fopen(TestingFileName, "w");
-    if (gameFile != nullptr) std::setvbuf(gameFile, nullptr, _IOLBF, BUFSIZ);
+    std::FILE* gameFile = openLineBuffered(TestingFileName, "w");
     for (int g = 1; g <= games; ++g) {
         const std::time_t start = std::time(nullptr);
         engine1->newGame(true);

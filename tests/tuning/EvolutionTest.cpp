@@ -7,22 +7,14 @@
 
 #include "board/Random.h"
 #include "tuning/TestAndTune.h"
+#include "tuning/WeightBounds.h"
 #include "tuning/WorkingDirectory.h"
 
 namespace qev {
 namespace {
 
-int lowest(std::uint32_t t) {
-    EvaluationParameters probe;
-    probe.setTunableWeight(t, -1e6);
-    return probe.tunableWeight(t);
-}
-
-int highest(std::uint32_t t) {
-    EvaluationParameters probe;
-    probe.setTunableWeight(t, 1e6);
-    return probe.tunableWeight(t);
-}
+using testing::highest;
+using testing::lowest;
 
 int middle(std::uint32_t t) { return (lowest(t) + highest(t)) / 2; }
 

@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "tuning/Population.h"
+#include "tuning/WeightBounds.h"
 #include "tuning/WorkingDirectory.h"
 
 namespace qev {
 namespace {
 
-int lowest(std::uint32_t t) {
-    EvaluationParameters probe;
-    probe.setTunableWeight(t, -1e6);
-    return probe.tunableWeight(t);
-}
-
-int highest(std::uint32_t t) {
-    EvaluationParameters probe;
-    probe.setTunableWeight(t, 1e6);
-    return probe.tunableWeight(t);
-}
+using testing::highest;
+using testing::lowest;
 
 // Every member different from every other, all values inside their ranges.
 std::unique_ptr<Population> variedPopulation() {
