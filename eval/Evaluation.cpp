@@ -53,47 +53,65 @@ int Evaluation::attackerCount(std::uint64_t product) {
     return static_cast<int>(std::min(n + x / PawnFactor, MaxAttackerCount));
 }
 
-void Evaluation::buildAttackProducts(const Board& board, int square) {
+namespace {
+
+// Multiplies the first occupied square of each ray of a slider by the slider's factor.
+void markRays(std::uint64_t* product, const std::int8_t* colours, const PrecalculatedMoveGeneration& tables,
+              int square, int firstRay, int step, std::uint64_t factor) {
+    for (int r = firstRay; r < 8; r += step) {
+        const int* t = (tables.*geometry::Rays[r].table)[square].data();
+        while (*t != EndOfList && colours[*t] == Empty) ++t;
+        if (*t != EndOfList) product[*t] *= factor;
+    }
+}
+
+void markSteps(std::uint64_t* product, const std::int8_t* colours, const int* targets, std::uint64_t factor) {
+    for (; *targets != EndOfList; ++targets) {
+        if (colours[*targets] != Empty) product[*targets] *= factor;
+    }
+}
+
+}  // namespace
+
+// Each piece marks the occupied squares it attacks. Seen from an attacked square, the first
+// piece along a line is the piece whose first occupied square along the opposite line it is,
+// so this yields exactly the products of a walk outward from every occupied square.
+void Evaluation::buildAttackProducts(const Board& board) {
     const PrecalculatedMoveGeneration& tables = *board.tables;
     const std::int8_t* const colours = board.colours;
-    const std::int8_t* const pieces = board.pieces;
-    // Kept in locals: a store into the products could alias the byte arrays and force reloads.
-    std::uint64_t product[2] = {1, 1};
-    for (const geometry::Ray& ray : geometry::Rays) {
-        const int* const first = (tables.*ray.table)[square].data();
-        const int* t = first;
-        while (*t != EndOfList && colours[*t] == Empty) ++t;
-        if (*t == EndOfList) continue;
-        const int target = *t;
-        const int colour = colours[target];
-        switch (pieces[target]) {
+    for (int square = 0; square < 64; ++square) {
+        const int colour = colours[square];
+        if (colour == Empty) continue;
+        std::uint64_t* const product = attackProduct[colour];
+        const int file = fileOf(square);
+        switch (board.pieces[square]) {
+            case Pawn:
+                // The squares diagonally in front that exist; an edge file has one.
+                if (colour == White) {
+                    if (file != 0 && colours[square + 7] != Empty) product[square + 7] *= PawnFactor;
+                    if (file != 7 && colours[square + 9] != Empty) product[square + 9] *= PawnFactor;
+                } else {
+                    if (file != 7 && colours[square - 7] != Empty) product[square - 7] *= PawnFactor;
+                    if (file != 0 && colours[square - 9] != Empty) product[square - 9] *= PawnFactor;
+                }
+                break;
+            case Knight:
+                markSteps(product, colours, tables.knightTargets[square].data(), KnightFactor);
+                break;
             case Bishop:
-                if (ray.diagonal) product[colour] *= BishopFactor;
+                markRays(product, colours, tables, square, 1, 2, BishopFactor);
                 break;
             case Rook:
-                if (!ray.diagonal) product[colour] *= RookFactor;
+                markRays(product, colours, tables, square, 0, 2, RookFactor);
                 break;
             case Queen:
-                product[colour] *= QueenFactor;
-                break;
-            case King:
-                if (t == first) product[colour] *= KingFactor;
-                break;
-            case Pawn:
-                // Only a diagonal neighbour can satisfy these, so the ray edges guard the files.
-                if (colour == White ? square == target + 7 || square == target + 9
-                                    : square == target - 7 || square == target - 9)
-                    product[colour] *= PawnFactor;
+                markRays(product, colours, tables, square, 0, 1, QueenFactor);
                 break;
             default:
+                markSteps(product, colours, tables.kingTargets[square].data(), KingFactor);
                 break;
         }
     }
-    for (const int* t = tables.knightTargets[square].data(); *t != EndOfList; ++t) {
-        if (colours[*t] != Empty && pieces[*t] == Knight) product[colours[*t]] *= KnightFactor;
-    }
-    attackProduct[White][square] = product[White];
-    attackProduct[Black][square] = product[Black];
 }
 
 int Evaluation::evaluate(Board& board) {
@@ -127,11 +145,11 @@ int Evaluation::evaluate(Board& board) {
     state.knightNearWeight =
         board.historyCount < EarlyPlies ? parameters.knightNearEnemyEarly : parameters.knightNearEnemy;
 
-    // 4. Pieces: each term reads only the products of its own square, complete at this point
+    // 4. Pieces: each term reads only the products of its own square
+    buildAttackProducts(board);
     for (int square = 0; square < 64; ++square) {
         const int colour = board.colours[square];
         if (colour == Empty) continue;
-        buildAttackProducts(board, square);
         switch (board.pieces[square]) {
             case Pawn:
                 total[colour] += colour == White ? whitePawnTerms(board, square) : blackPawnTerms(board, square);

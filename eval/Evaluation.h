@@ -37,7 +37,7 @@ private:
         int knightNearWeight;  // the closeness weight that the history length selects
     };
 
-    void buildAttackProducts(const Board& board, int square);
+    void buildAttackProducts(const Board& board);
 
     int whitePawnTerms(const Board& board, int square) const;
     int blackPawnTerms(const Board& board, int square) const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EvalFixture.h"
+#include "board/Random.h"
 
 namespace qev {
 namespace {
@@ -160,6 +161,65 @@ TEST(Evaluation, AttackerCount) {
         {27, 2}, {49, 2}, {81, 2}, {11 * 9 * 7 * 5 * 3, 5},    {121, 4},
     };
     for (const auto& c : cases) EXPECT_EQ(Evaluation::attackerCount(c.product), c.count) << c.product;
+}
+
+}  // namespace
+}  // namespace qev
+
+namespace qev {
+namespace {
+
+// The products as defined: from every occupied square, the first piece along each line that
+// attacks along it, the adjacent king and pawns that capture towards the square, and knights.
+void referenceProducts(const Board& board, std::uint64_t (&product)[2][64]) {
+    const auto& t = *board.tables;
+    const TargetTable* rays[8] = {&t.north, &t.northEast, &t.east, &t.southEast,
+                                  &t.south, &t.southWest, &t.west, &t.northWest};
+    for (int s = 0; s < 64; ++s) {
+        product[White][s] = product[Black][s] = 1;
+        if (board.colours[s] == Empty) continue;
+        for (int r = 0; r < 8; ++r) {
+            const bool diagonal = r % 2 == 1;
+            const TargetList& ray = (*rays[r])[s];
+            for (int i = 0; ray[i] != EndOfList; ++i) {
+                const int at = ray[i];
+                if (board.colours[at] == Empty) continue;
+                const int c = board.colours[at], piece = board.pieces[at];
+                if (piece == Queen) product[c][s] *= 11;
+                if (piece == Rook && !diagonal) product[c][s] *= 9;
+                if (piece == Bishop && diagonal) product[c][s] *= 7;
+                if (i == 0 && piece == King) product[c][s] *= 13;
+                if (i == 0 && piece == Pawn && (c == White ? s == at + 7 || s == at + 9 : s == at - 7 || s == at - 9))
+                    product[c][s] *= 3;
+                break;
+            }
+        }
+        for (int i = 0; t.knightTargets[s][i] != EndOfList; ++i) {
+            const int at = t.knightTargets[s][i];
+            if (board.colours[at] != Empty && board.pieces[at] == Knight) product[board.colours[at]][s] *= 5;
+        }
+    }
+}
+
+TEST(Evaluation, AttackProductsMatchTheirDefinitionAlongRandomGames) {
+    Evaluation evaluation{EvaluationParameters()};
+    std::uint64_t expected[2][64];
+    for (int game = 0; game < 20; ++game) {
+        Board board;
+        seedRandom(static_cast<std::uint32_t>(game));  // after the board's own reseeding
+        for (int ply = 0; ply < 120; ++ply) {
+            evaluation.evaluate(board);
+            referenceProducts(board, expected);
+            for (int s = 0; s < 64; ++s) {
+                if (board.colours[s] == Empty) continue;
+                ASSERT_EQ(evaluation.attackProduct[White][s], expected[White][s]) << board.toFen() << " " << s;
+                ASSERT_EQ(evaluation.attackProduct[Black][s], expected[Black][s]) << board.toFen() << " " << s;
+            }
+            const auto list = board.generateMoves();
+            if (list->count == 0) break;
+            board.makeMove(list->moves[nextRandom() % list->count]);
+        }
+    }
 }
 
 }  // namespace
