@@ -41,6 +41,33 @@ void createRandomPopulation(Population& members) {
 
 }  // namespace
 
+void closeInterruptedGame(const char* fileName) {
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) return;
+    // The end of the last game is within its last line, and no line of these files is this long.
+    char tail[512];
+    std::size_t size = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long length = std::ftell(file);
+        const long start = length > static_cast<long>(sizeof tail) ? length - static_cast<long>(sizeof tail) : 0;
+        if (length > 0 && std::fseek(file, start, SEEK_SET) == 0) size = std::fread(tail, 1, sizeof tail, file);
+    }
+    std::fclose(file);
+    std::size_t newlines = 0;
+    while (newlines < size && tail[size - 1 - newlines] == '\n') ++newlines;
+    if (newlines == size) return;  // empty: no game yet
+    const char last = tail[size - 1 - newlines];
+    const char* ending;
+    if (last == '*') ending = newlines >= 2 ? "" : newlines == 1 ? "\n" : "\n\n";  // the game ended
+    else if (newlines > 0 || last == ' ') ending = "*\n\n";  // cut off after its tags or a line of moves
+    else ending = " *\n\n";
+    if (*ending == '\0') return;
+    if (std::FILE* append = std::fopen(fileName, "a")) {
+        std::fputs(ending, append);
+        std::fclose(append);
+    }
+}
+
 int randomInRange(int lo, int hi) { return lo + nextRandom() % (hi - lo + 1); }
 
 EvaluationParameters mutate(const EvaluationParameters& parent, const Population& members,
@@ -97,6 +124,7 @@ void TestAndTune::playMatch(Population& members, int a) {
     engine1Wins = 0;
     engine2Wins = 0;
 
+    closeInterruptedGame(EvolutionFileName);
     std::FILE* gameFile = openLineBuffered(EvolutionFileName, "a");
     char engine1WinText[32];
     char engine2WinText[32];

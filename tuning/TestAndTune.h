@@ -50,6 +50,10 @@ private:
 void writeGameHeader(std::FILE* gameFile, int round, const char* white, const char* black,
                      std::time_t start);
 
+// A run cut off during a game leaves it without its end; this ends it with the marker of an
+// unfinished game and an empty line, so the next game in the file stands on its own.
+void closeInterruptedGame(const char* fileName);
+
 // Games started by the current evolution run; the console numbers them with it.
 extern int totalGames;
 

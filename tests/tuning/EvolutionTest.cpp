@@ -58,6 +58,37 @@ TEST_F(EvolutionTool, NoGenerationsWithoutMembersRecordsARandomPopulationOnly) {
 // Members a and b after their match, judged against the two sets they held before it.
 enum class Expect { Unchanged, ChildOfA, ChildOfB, ExactlyA };
 
+TEST_F(EvolutionTool, GameCutOffByAnInterruptionIsClosedBeforeTheNextMatch) {
+    const std::string header = "[Event \"QEVC Test\"]\n[Time \"10:00:00\"]\n\n";
+    struct Case {
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {header + "1. e2e4 e7e5 ", header + "1. e2e4 e7e5 *\n\n"},   // cut off between moves
+        {header + "1. e2e4 e7e5 2. d2d4 d7d5 3. g1f3 g8f6 4. b1c3 b8c6 \n",
+         header + "1. e2e4 e7e5 2. d2d4 d7d5 3. g1f3 g8f6 4. b1c3 b8c6 \n*\n\n"},  // after a full line
+        {header + "1. e2e4 e7e5 *", header + "1. e2e4 e7e5 *\n\n"},  // cut off after the marker
+        {"[Event \"QEVC Test\"]\n", "[Event \"QEVC Test\"]\n*\n\n"},   // cut off in the header
+        {header + "1. e2e4 *\n\n", header + "1. e2e4 *\n\n"},       // a finished match: unchanged
+        {header, header + "*\n\n"},                                  // cut off before the first move
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        {
+            std::FILE* file = std::fopen(EvolutionFileName, "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs(c.before.c_str(), file);
+            std::fclose(file);
+        }
+        closeInterruptedGame(EvolutionFileName);
+        EXPECT_EQ(read(EvolutionFileName), c.after) << c.before;
+    }
+    std::remove(EvolutionFileName);
+    closeInterruptedGame(EvolutionFileName);  // no file: nothing is created
+    EXPECT_FALSE(exists(EvolutionFileName));
+}
+
 TEST(Replacement, TableRowsReplaceInOrderWithTheOldSets) {
     // Member b alone stands at the top of every range, so a child is told by where it lies,
     // and the population's spread collapses once b's slot holds a child of A.
