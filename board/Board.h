@@ -80,6 +80,8 @@ private:
     void walkRay(MoveList& list, int square, int piece, const int* ray);
     void generateCastling(MoveList& list);
     bool cornerCapturedSinceReset(int corner) const;
+    // Records the ply about to be made from the current position; a null move is irreversible.
+    HistoryEntry& pushHistory(const Move& move, bool nullMove);
 };
 
 }  // namespace qev

@@ -19,17 +19,22 @@ RookMove castlingRook(int colour, int castling) {
 
 }  // namespace
 
-void Board::makeMove(const Move& move) {
+HistoryEntry& Board::pushHistory(const Move& move, bool nullMove) {
     assert(historyCount < HistoryCapacity);
-    assert(move.colour == sideToMove);
-    const int colour = move.colour;
     HistoryEntry& entry = history[historyCount];
     entry.move = move;
-    entry.castlingBefore = castlingRights[colour];
+    entry.castlingBefore = castlingRights[move.colour];
     entry.key = positionKey();
     entry.enPassantBefore = enPassantFile;
-    entry.isNullMove = 0;
-    entry.isIrreversible = 0;
+    entry.isNullMove = nullMove;
+    entry.isIrreversible = nullMove;
+    return entry;
+}
+
+void Board::makeMove(const Move& move) {
+    assert(move.colour == sideToMove);
+    const int colour = move.colour;
+    HistoryEntry& entry = pushHistory(move, false);
 
     enPassantFile = NoEnPassant;
     colours[move.from] = Empty;
@@ -97,16 +102,10 @@ void Board::unmakeMove() {
 }
 
 void Board::makeNullMove() {
-    assert(historyCount < HistoryCapacity);
     const int colour = sideToMove;
-    HistoryEntry& entry = history[historyCount];
-    entry.move = Move();
-    entry.move.colour = static_cast<std::int8_t>(colour);
-    entry.castlingBefore = castlingRights[colour];
-    entry.key = positionKey();
-    entry.enPassantBefore = enPassantFile;
-    entry.isNullMove = 1;
-    entry.isIrreversible = 1;
+    Move pass;
+    pass.colour = static_cast<std::int8_t>(colour);
+    pushHistory(pass, true);
     enPassantFile = NoEnPassant;
     sideToMove = static_cast<std::int8_t>(opponent(colour));
     ++historyCount;
