@@ -51,4 +51,18 @@ Move parseMove(Board& board, std::string_view text) {
     return Move();
 }
 
+bool sameMove(const Move& a, const Move& b) {
+    return a.from == b.from && a.to == b.to && a.isPromotion == b.isPromotion &&
+           (!a.isPromotion || a.promotion == b.promotion);
+}
+
+Move findLegalMove(Board& board, const Move& move) {
+    if (move.isEmpty()) return Move();
+    const auto list = board.generateMoves();
+    for (int i = 0; i < list->count; ++i) {
+        if (sameMove(list->moves[i], move)) return list->moves[i];
+    }
+    return Move();
+}
+
 }  // namespace qev

@@ -37,4 +37,11 @@ std::string moveToText(const Move& move);
 // Matches text against the legal moves of the board; the all-zero move when none matches.
 Move parseMove(Board& board, std::string_view text);
 
+// The same move on the board: squares and promotion choice. The other fields may be
+// stale in a stored move, so they are not compared.
+bool sameMove(const Move& a, const Move& b);
+// The generated move of this position that is the same move as the one given (with all its
+// fields as generated); the all-zero move when the position has no such move.
+Move findLegalMove(Board& board, const Move& move);
+
 }  // namespace qev

@@ -83,10 +83,15 @@ void computerMove(Engine& engine, ConsoleState& state) {
         return;
     }
     const Move move = engine.think(state.timeLimit, state.depthLimit);
-    std::printf("Computer's move: %s depth: %d/%d\n", moveToText(move).c_str(), engine.depth, engine.maxPly);
+    // Mated or stalemated: there is no move to report, only the result.
+    if (!move.isEmpty()) {
+        std::printf("Computer's move: %s depth: %d/%d\n", moveToText(move).c_str(), engine.depth, engine.maxPly);
+    }
     if (engine.result == inProgress) {
         engine.board->makeMove(move);
-    } else {
+        engine.result = resultOnBoard(*engine.board);
+    }
+    if (engine.result != inProgress) {
         std::printf("%s", Engine::resultText(engine.result));
         state.computerSide = Empty;
     }

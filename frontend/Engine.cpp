@@ -37,31 +37,47 @@ const char* Engine::resultText(int result) {
 namespace {
 
 // The move of the last root search, made safe to play: a stale or foreign move never leaves here.
-Move legalResult(Board& board, const MoveList& rootMoves, const Move& found) {
-    const int side = board.sideToMove;
+Move legalResult(const MoveList& rootMoves, int side, const Move& found) {
+    Move move;
     if (rootMoves.count == 0) {
-        // The empty move of the side to move, scored so that the game is classified as mate or stalemate.
-        Move none;
-        none.colour = static_cast<std::int8_t>(side);
-        none.orderMark = static_cast<std::int16_t>(board.isAttacked(board.kingSquare[side], side) ? -MateScore : 0);
-        return none;
+        // The empty move of the side to move with the root's score (mated or 0); the game
+        // is classified from the board.
+        move.colour = static_cast<std::int8_t>(side);
+        move.orderMark = found.orderMark;
+        return move;
     }
+    move = rootMoves.moves[0];
     for (int i = 0; i < rootMoves.count; ++i) {
-        const Move& move = rootMoves.moves[i];
-        if (move.from == found.from && move.to == found.to && move.isPromotion == found.isPromotion &&
-            move.promotion == found.promotion && move.colour == found.colour) {
-            return found;
+        if (sameMove(rootMoves.moves[i], found)) {
+            move = rootMoves.moves[i];
+            break;
         }
     }
-    Move fallback = rootMoves.moves[0];
-    fallback.orderMark = found.orderMark;
-    return fallback;
+    move.orderMark = found.orderMark;
+    return move;
 }
 
-void printThinkingLine(const Search& search, int depth, int score, std::int64_t start) {
+// The thinking line. The variation is printed only as far as it can be played from the
+// root: a table hit may copy stale rows, and a GUI shows the line as the expected play.
+// Its first move is always the move returned.
+void printThinkingLine(Board& board, const Search& search, const Move& played, int depth, std::int64_t start) {
     const long long centiseconds = (nowMilliseconds() - start) / 10;
-    std::printf("%d %d %lld %lld", depth, score, centiseconds, static_cast<long long>(search.nodes));
-    for (int k = 0; k < search.previousPVLength; ++k) std::printf(" %s", moveToText(search.previousPV[k]).c_str());
+    std::printf("%d %d %lld %lld", depth, played.orderMark, centiseconds, static_cast<long long>(search.nodes));
+    if (!played.isEmpty()) {
+        std::printf(" %s", moveToText(played).c_str());
+        if (sameMove(played, search.previousPV[0])) {
+            board.makeMove(played);
+            int made = 1;
+            for (int k = 1; k < search.previousPVLength; ++k) {
+                const Move next = findLegalMove(board, search.previousPV[k]);
+                if (next.isEmpty()) break;
+                std::printf(" %s", moveToText(next).c_str());
+                board.makeMove(next);
+                ++made;
+            }
+            for (; made > 0; --made) board.unmakeMove();
+        }
+    }
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -75,14 +91,18 @@ int repetitions(const Board& board) {
     return count;
 }
 
-int classify(const Board& board, const Move& move) {
-    const int score = move.orderMark;
-    const int colour = move.colour;
-    if (score == -MateScore) return colour == White ? blackMates : whiteMates;
-    if (score == MateScore) return colour == Black ? blackMates : whiteMates;
-    // A forced mate seen against the side to move is the only reason to resign.
-    if (score < -(MateBand - 1)) return colour == White ? whiteResigns : blackResigns;
-    if (move.isEmpty() && score == 0) return stalemate;
+// Mate or stalemate of a side to move that has no legal move.
+int noMoveResult(Board& board) {
+    const int side = board.sideToMove;
+    if (!board.isAttacked(board.kingSquare[side], side)) return stalemate;
+    return side == White ? blackMates : whiteMates;
+}
+
+// Only what stands on the board ends the game as mate or stalemate: a mate score found by
+// the search is played out, and a mate it sees against the side to move is a resignation.
+int classify(Board& board, const MoveList& rootMoves, const Move& move) {
+    if (rootMoves.count == 0) return noMoveResult(board);
+    if (move.orderMark < -(MateBand - 1)) return move.colour == White ? whiteResigns : blackResigns;
     return repetitions(board) >= 3 ? drawByRepetition : inProgress;
 }
 
@@ -108,16 +128,25 @@ Move Engine::think(int timeLimit, int depthLimit) {
         searcher.searchIteration(*board, depth, window.searchAlpha(), window.searchBeta(),
                                  firstCall ? NoDeadline : deadline);
         firstCall = false;
-        resultMove = legalResult(*board, *rootMoves, searcher.previousPV[0]);
+        resultMove = legalResult(*rootMoves, board->sideToMove, searcher.previousPV[0]);
         maxPly = searcher.maxPly;
         const int score = resultMove.orderMark;
-        if (post) printThinkingLine(searcher, depth, score, start);
-        if (searcher.aborted) return resultMove;
+        if (post) printThinkingLine(*board, searcher, resultMove, depth, start);
+        if (searcher.aborted) {
+            // A position without a legal move is over whatever ended the search.
+            if (rootMoves->count == 0) result = noMoveResult(*board);
+            return resultMove;
+        }
         if (score < -MateBand || score > MateBand) break;
         if (window.update(depth, score)) ++depth;
     }
-    result = classify(*board, resultMove);
+    result = classify(*board, *rootMoves, resultMove);
     return resultMove;
+}
+
+int resultOnBoard(Board& board) {
+    if (board.generateMoves()->count > 0) return inProgress;
+    return noMoveResult(board);
 }
 
 }  // namespace qev

@@ -42,6 +42,11 @@ public:
     bool post = false;
 };
 
+// The result that stands on the board: mate or stalemate when the side to move has no
+// legal move, inProgress otherwise. Checked after every move the computer plays, so a
+// mate or stalemate it delivers is announced at once.
+int resultOnBoard(Board& board);
+
 // The engine of the console and the XBoard mode.
 extern Engine* currentEngine;
 

@@ -83,30 +83,31 @@ int clampedMilliseconds(long long value, long long factor, long long divisor) {
     return static_cast<int>(result);
 }
 
-// One input line whatever its length, newline included; false at end of input.
-bool readLine(std::string& line) {
-    line.clear();
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, stdin)) {
-        line += chunk;
-        if (line.back() == '\n') return true;
-    }
-    return !line.empty();
-}
-
-// The generated move of the position with the same squares and promotion; the
-// all-zero move when there is none, so no move the GUI must reject is ever sent.
-Move legalMatch(Board& board, const Move& move) {
-    const auto list = board.generateMoves();
-    for (int i = 0; i < list->count; ++i) {
-        const Move& candidate = list->moves[i];
-        if (candidate.from == move.from && candidate.to == move.to && candidate.isPromotion == move.isPromotion &&
-            (!candidate.isPromotion || candidate.promotion == move.promotion)) {
-            return candidate;
+// Reads input lines by the bytes actually read, so a NUL is just a byte of its line.
+// A line ends at LF, CR LF or a lone CR (old Mac files); the LF of a CR LF is taken
+// with the next read rather than waited for, so a lone CR never blocks.
+class LineReader {
+public:
+    // One line without its end, whatever its length; false at end of input.
+    bool read(std::string& line) {
+        line.clear();
+        int c = std::getchar();
+        if (afterCarriageReturn && c == '\n') c = std::getchar();
+        afterCarriageReturn = false;
+        if (c == EOF) return false;
+        for (; c != EOF && c != '\n'; c = std::getchar()) {
+            if (c == '\r') {
+                afterCarriageReturn = true;
+                break;
+            }
+            line += static_cast<char>(c);
         }
+        return true;
     }
-    return Move();
-}
+
+private:
+    bool afterCarriageReturn = false;
+};
 
 class XBoardSession {
 public:
@@ -147,7 +148,7 @@ void XBoardSession::logLine(std::string_view text) {
 // move when the position has none. Leaves the engine's result as think set it.
 Move XBoardSession::searchPosition() {
     std::fflush(stdout);
-    return legalMatch(*engine.board, engine.think(timeLimit, depthLimit));
+    return findLegalMove(*engine.board, engine.think(timeLimit, depthLimit));
 }
 
 void XBoardSession::playEngineMove() {
@@ -166,12 +167,13 @@ void XBoardSession::playEngineMove() {
     std::printf("move %s\n", text.c_str());
     if (engine.result == inProgress) {
         engine.board->makeMove(move);
-        logLine("engine move " + text);
-        return;
+        // A mate or stalemate the move delivers is claimed right after it, and only then.
+        engine.result = resultOnBoard(*engine.board);
     }
+    logLine("engine move " + text);
+    if (engine.result == inProgress) return;
     const char* result = Engine::resultText(engine.result);
     std::printf("%s", result);
-    logLine("engine move " + text);
     logLine(result);
     computerSide = NoSide;
 }
@@ -181,7 +183,8 @@ void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
     const Move move = engine.board->historyCount < MaxGamePlies ? parseMove(*engine.board, line) : Move();
     if (move.isEmpty()) {
         const std::string error = "Error (unknown command): " + std::string(word) + "\n";
-        std::printf("%s", error.c_str());
+        // Written by its length: the word may hold a NUL.
+        std::fwrite(error.data(), 1, error.size(), stdout);
         logLine(error);
         return;
     }
@@ -309,6 +312,7 @@ int XBoardSession::run() {
     computerSide = NoSide;
     forceMode = false;
 
+    LineReader input;
     std::string line;
     for (;;) {
         std::fflush(stdout);
@@ -317,7 +321,7 @@ int XBoardSession::run() {
             playEngineMove();
             continue;
         }
-        if (!readLine(line)) return 0;
+        if (!input.read(line)) return 0;
         // Blank lines, such as the rest of the console's "xboard" line, carry no command.
         if (wordAt(line, 0).empty()) continue;
         if (!dispatch(line)) return 0;

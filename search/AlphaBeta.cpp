@@ -107,8 +107,8 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
 
         int extension = 0;
         if (extensionsAllowed(p + 1, iterationDepth)) {
-            // The check is the one the move gives: a mate in one then meets the full-width search.
-            if (move.givesCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
+            // A node in check extends every evasion, so forced lines are seen to their end.
+            if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
                 extension = 1;
             }
             if (list->count == 1) ++extension;

@@ -100,7 +100,14 @@ void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFil
         if (gameFile != nullptr) std::fprintf(gameFile, "%s ", moveToText(current).c_str());
 
         whiteMoved = !whiteMoved;
-        current = (whiteMoved ? white : black)->think(timeLimit, GameDepthLimit);
+        Engine* const next = whiteMoved ? white : black;
+        // A mate or stalemate on the board ends the game at once: the side without a move
+        // takes the result, and the checks above name the winner.
+        if (const int onBoard = resultOnBoard(*next->board); onBoard != inProgress) {
+            next->result = onBoard;
+            continue;
+        }
+        current = next->think(timeLimit, GameDepthLimit);
         // The search for White's next move is made, but the game stops before it is played.
         if (fullMoves == moveLimit) return;
         fullMoves = moveNumber;

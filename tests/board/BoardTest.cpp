@@ -90,26 +90,37 @@ TEST(Board, KeyDependsOnPositionNotOnPath) {
 }
 
 TEST(Board, FenRejectsBadInputAndKeepsPosition) {
-    const char* bad[] = {
-        "",
-        "8/8/8/8/8/8/8/8 w - -",                                      // no kings
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",       // side
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",         // 3 fields
-        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",       // 9 squares
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",                 // 7 ranks
-        "4k3/8/8/8/8/8/8/P3K3 w - -",                                  // pawn on rank 1
-        "4k3/8/8/8/8/8/8/4Q2K w - -",                                   // side not to move in check
-        "4k3/8/8/8/8/8/8/4K3 w - e6",                                   // no pawn passed e6
-        "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 w - -",                       // more than promotions allow
-        "4k3/8/8/8/8/8/8/4K3 w Z -",                                    // castling letters
-        "4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra",                          // 7 fields
+    // Each refusal must be for its own reason: another check catching the case would hide a
+    // missing one.
+    struct BadFen {
+        const char* fen;
+        const char* reason;
     };
-    for (const char* fen : bad) {
+    const BadFen bad[] = {
+        {"", "expected 4 to 6 fields"},
+        {"8/8/8/8/8/8/8/8 w - -", "White must have exactly one king"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -", "side to move must be w or b"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", "expected 4 to 6 fields"},
+        {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "unknown piece letter '9'"},
+        {"4k4/8/8/8/8/8/8/4K3 w - -", "a rank describes more than 8 squares"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -", "each of the 8 ranks must describe 8 squares"},
+        {"4k3/8/8/8/8/8/8/P3K3 w - -", "a pawn stands on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/4Q2K w - -", "the side not to move is in check"},
+        {"4k3/8/8/8/8/8/8/4K3 w - e6", "no pawn can just have passed the en passant square"},
+        {"k7/8/8/8/8/8/NNNNNNNN/NNN1K3 w - -", "White has more pieces than promotions allow"},
+        {"k7/8/8/8/8/8/pppppppp/p3K3 w - -", "a pawn stands on the first or last rank"},
+        {"k7/8/8/8/8/p7/pppppppp/4K3 w - -", "Black has more pieces than promotions allow"},
+        {"4k3/8/8/8/8/8/8/4K3 w Z -", "castling field must be - or letters of KQkq"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", "expected 4 to 6 fields"},
+        {"4k3/8/8/8/8/8/8/4X3 w - -", "unknown piece letter 'X'"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.fen);
         Board board;
         std::string error;
-        EXPECT_FALSE(board.setFromFen(fen, error)) << fen;
-        EXPECT_FALSE(error.empty()) << fen;
-        EXPECT_EQ(board.toFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -") << fen;
+        EXPECT_FALSE(board.setFromFen(c.fen, error));
+        EXPECT_EQ(error, c.reason);
+        EXPECT_EQ(board.toFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     }
     auto board = boardFromFen("4k3/8/8/3pP3/8/8/8/4K2R w Kkq d6 0 5");
     EXPECT_EQ(board->enPassantFile, 3);

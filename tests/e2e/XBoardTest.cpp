@@ -21,6 +21,7 @@ namespace {
 using testing::readFile;
 using testing::runProcess;
 using testing::TempDirectory;
+using namespace std::string_literals;
 
 // The console's banner and prompt, then the empty line that opens the mode.
 const std::string Opening =
@@ -93,6 +94,11 @@ TEST(XBoard, CommandsAnswersAndLog) {
         {"long line", longWord + " tail\n", "Error (unknown command): " + longWord + "\n",
          "Error (unknown command): " + longWord + "\n\n"},
         {"blank lines", "\n   \n\t\r\n", "", ""},
+        {"a NUL is a byte of its line", "x\0\nping 1\n\0\nping 2\n"s,
+         "Error (unknown command): x\0\npong 1\nError (unknown command): \0\npong 2\n"s,
+         "Error (unknown command): x\0\n\nError (unknown command): \0\n\n"s},
+        {"line ends LF, CR LF and a lone CR", "ping 1\rping 2\r\nping 3\n\r\nping 4\n", "pong 1\npong 2\npong 3\npong 4\n",
+         ""},
         {"limits", "st 2\nsd 3\ntime 500\notim 500\nsd -2\nst -4\ntime -1\ntime 99999999999999999\nst 99999999999\n",
          "", "st 2000\nsd 3\ntime 205\notim 500\nsd -2\nst 0\ntime 0\ntime 2147483647\nst 2147483647\n"},
         {"bad limit numbers keep the limits", "st\nsd x\ntime 5x\notim\nst 2\nsd\notim 300\notim +\n", "",
@@ -184,9 +190,39 @@ TEST(XBoard, ClockSetsTheLimitAndTheEngineAnswers) {
 
 TEST(XBoard, EngineMatesAndThenFindsItselfMated) {
     // After the GUI's result the engine stays quiet until "go" hands it the mated side.
+    // The mating move is played and claimed at once; "go" then hands the engine the mated side.
     const Session session = xboard(FoolsMate + "nopost\nsd 2\nhint\ngo\nresult 0-1 {Black mates}\ngo\nping 1\n");
-    EXPECT_EQ(session.output, "Hint: d8h4\nmove d8h4\n0-1 {Black mates}\npong 1\n");
-    EXPECT_EQ(session.log, FoolsMateLog + "sd 2\nHint d8h4\ngo\nengine move d8h4\ngo\n0-1 {Black mates}\n\n");
+    EXPECT_EQ(session.output, "Hint: d8h4\nmove d8h4\n0-1 {Black mates}\n0-1 {Black mates}\npong 1\n");
+    EXPECT_EQ(session.log, FoolsMateLog + "sd 2\nHint d8h4\ngo\nengine move d8h4\n0-1 {Black mates}\n\ngo\n"
+                                          "0-1 {Black mates}\n\n");
+
+    // Scholar's mate for White.
+    const Session white = xboard("force\ne2e4\ne7e5\nd1h5\nb8c6\nf1c4\ng8f6\nnopost\nsd 2\ngo\nping 2\n");
+    EXPECT_EQ(white.output, "move h5f7\n1-0 {White mates}\npong 2\n");
+}
+
+TEST(XBoard, MateSeenByTheQuiescenceSearchIsPlayedNotClaimed) {
+    // Rd8+ scores 10000 in the first iteration, but Black answers Re8: the move is sent and
+    // played, and no result is claimed.
+    const std::vector<std::string> plies = {
+        "e2e4", "g8f6", "e4e5", "f6d5", "c2c4", "d5b4", "d2d4", "d7d5", "c4d5", "b4d5", "g1f3", "b8c6", "b1c3", "d5c3",
+        "b2c3", "e7e6", "f1b5", "c8d7", "a1b1", "f8e7", "e1g1", "e8g8", "d1c2", "a7a6", "b5d3", "d8b8", "d3h7", "g8h8",
+        "h7e4", "f7f5", "e4d3", "h8g8", "d4d5", "e6d5", "c2b3", "c6d8", "b3d5", "d7e6", "d5a5", "d8c6", "a5a4", "f8d8",
+        "f1d1", "e7c5", "c1g5", "d8d7", "d3c4", "d7d1", "b1d1", "b8e8", "a4b3", "e6c4", "b3c4", "e8f7", "e5e6", "f7f8",
+        "e6e7", "f8f7", "c4c5", "f7a2", "c5f5", "a6a5", "f3e5", "c6e7", "g5e7", "a5a4", "f5f3", "a8e8", "f3h5", "e8e7"};
+    std::string input = "protover 2\nnew\nforce\n";
+    for (const auto& ply : plies) input += ply + "\n";
+    const Session session = xboard(input + "time 156\ngo\nping 1\n");
+    std::smatch match;
+    const std::regex expected(Features + R"(((\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][NBRQ]?)*\n)+)move ([a-h][1-8][a-h][1-8])\npong 1\n)");
+    ASSERT_TRUE(std::regex_match(session.output, match, expected)) << session.output;
+    const std::string move = match[4];
+    expectLegalAfter(plies, move);
+    // Every thinking line starts with the move the engine plays (or plays when it ends).
+    const std::string lastLine = match[2];
+    EXPECT_EQ(lastLine.substr(lastLine.find_first_of("abcdefgh"), 4), move);
+    ASSERT_TRUE(session.log);
+    EXPECT_TRUE(session.log->ends_with("engine move " + move + "\n")) << *session.log;
 }
 
 TEST(XBoard, RepetitionEndsTheGameAndTheMoveIsNotPlayed) {
@@ -237,9 +273,14 @@ TEST(XBoard, StalemateIsRecognisedAtAnyDepth) {
     for (std::size_t start = 0, end; (end = moves.find('\n', start)) != std::string::npos; start = end + 1) {
         moveLog += "XBoard move " + moves.substr(start, end - start) + "\n";
     }
-    const Session session = xboard("force\n" + moves + "nopost\nsd 1\ngo\nquit\n");
-    EXPECT_EQ(session.output, "1/2-1/2 {Stalemate}\n");
-    EXPECT_EQ(session.log, "force\n" + moveLog + "sd 1\ngo\n1/2-1/2 {Stalemate}\n\nquit\n");
+    // Also when the clock leaves no time: the search ends on its deadline, and the result stands.
+    for (const std::string limit : {"sd 1", "time 0"}) {
+        SCOPED_TRACE(limit);
+        const Session session = xboard("force\n" + moves + "nopost\n" + limit + "\ngo\ne1e2\nquit\n");
+        EXPECT_EQ(session.output, "1/2-1/2 {Stalemate}\nError (unknown command): e1e2\n");
+        EXPECT_EQ(session.log, "force\n" + moveLog + limit + "\ngo\n1/2-1/2 {Stalemate}\n\n"
+                               "Error (unknown command): e1e2\n\nquit\n");
+    }
 }
 
 // The engine in a live dialogue, as a GUI drives it: each answer must arrive before the next line is sent.

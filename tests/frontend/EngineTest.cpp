@@ -50,13 +50,54 @@ TEST_F(EngineTest, ResultTexts) {
     EXPECT_STREQ(Engine::resultText(8), "");
 }
 
-TEST_F(EngineTest, MateInOneScores9999AndEndsTheIterations) {
+TEST_F(EngineTest, MateInOneIsReturnedAsAMoveToPlay) {
     setPosition("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    // The first iteration meets the mate in the quiescence search, which scores it 10000;
+    // the mate score ends the iterations, and the move is still to be played.
     const Move move = engine.think(NoTimeLimit, 12);
     EXPECT_EQ(moveToText(move), "a1a8");
-    EXPECT_EQ(move.orderMark, 9999);
+    EXPECT_EQ(move.orderMark, 10000);
     EXPECT_EQ(engine.depth, 1);
-    EXPECT_EQ(engine.result, inProgress);  // the mating move is still to be played
+    EXPECT_EQ(engine.result, inProgress);
+    engine.board->makeMove(move);
+    EXPECT_EQ(resultOnBoard(*engine.board), whiteMates);
+
+    // The full-width search finds it from depth 2 on, at ply 1, when no quiescence entry
+    // of the mated position answers first.
+    engine.newGame(true);
+    setPosition("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    engine.search->searchIteration(*engine.board, 2, -MateScore, MateScore, NoDeadline);
+    EXPECT_EQ(moveToText(engine.search->previousPV[0]), "a1a8");
+    EXPECT_EQ(engine.search->previousPV[0].orderMark, 9999);
+}
+
+TEST_F(EngineTest, ResultOnBoardNamesMateAndStalemateOnly) {
+    struct Case {
+        const char* fen;
+        int result;
+    };
+    const Case cases[] = {
+        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", whiteMates},
+        {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", blackMates},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", stalemate},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", inProgress},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1", inProgress},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        setPosition(c.fen);
+        EXPECT_EQ(resultOnBoard(*engine.board), c.result);
+    }
+}
+
+TEST_F(EngineTest, OnlyMoveThatStalematesIsReturnedToPlay) {
+    // White in check has one legal move, Kxb2, and it leaves Black's king without a square.
+    setPosition("7k/5Q2/8/8/8/8/Pb6/KN6 w - - 0 1");
+    const Move move = engine.think(NoTimeLimit, 4);
+    EXPECT_EQ(moveToText(move), "a1b2");
+    EXPECT_EQ(engine.result, inProgress);
+    engine.board->makeMove(move);
+    EXPECT_EQ(resultOnBoard(*engine.board), stalemate);
 }
 
 struct EndCase {
@@ -76,8 +117,10 @@ constexpr EndCase EndCases[] = {
     {"stalemate through the table", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, stalemate, 0, true},
     {"stalemate at depth 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 1, stalemate, 0, true},
     {"depth limit 0 is taken as 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, stalemate, 0, true},
-    {"white sees its mate coming", "k7/8/8/8/8/1r6/r7/7K w - - 0 1", 6, whiteResigns, -9998, false},
-    {"black sees its mate coming", "7k/R7/1R6/8/8/8/8/K7 b - - 0 1", 6, blackResigns, -9998, false},
+    // A mate seen by the quiescence search scores -10000 while a legal move remains: a resignation.
+    {"white sees its mate coming", "k7/8/8/8/8/1r6/r7/7K w - - 0 1", 6, whiteResigns, -10000, false},
+    {"black sees its mate coming", "7k/R7/1R6/8/8/8/8/K7 b - - 0 1", 6, blackResigns, -10000, false},
+    {"white sees a longer mate coming", "k7/8/8/8/8/8/8/r1r3K1 w - - 0 1", 6, whiteResigns, -9994, false},
 };
 
 TEST_F(EngineTest, GameEndsAreClassifiedWhateverTheDepthLimit) {

@@ -81,7 +81,7 @@ TEST_F(GameFile, StoppedGameWritesFourFullMovesALineAndCountsNoWin) {
     EXPECT_EQ(replay.toFen(), match.second.board->toFen());
 }
 
-TEST_F(GameFile, MateOrResignationEndsTheGameWithTheWinnersWin) {
+TEST_F(GameFile, MateStalemateOrResignationEndsTheGame) {
     // Re8 mates at once; with the rooks doubled, Re8+ Rxe8 Rxe8 mates, and Black resigns
     // as soon as it sees that.
     constexpr const char* MateInOne = "6k1/5ppp/8/8/8/8/5PPP/4R1K1 w - - 0 1";
@@ -98,6 +98,8 @@ TEST_F(GameFile, MateOrResignationEndsTheGameWithTheWinnersWin) {
         {MateInOne, true, 1, 0, ".\nEngine 1 wins\n", "1. e1e8 *"},
         {MateInOne, false, 0, 1, ".\nEngine 2 wins\n", "1. e1e8 *"},
         {MateInTwo, true, 1, 0, ".\nEngine 1 wins\n", "1. e2e8 *"},
+        // White's only move, Kxb2, stalemates Black: the game ends drawn after it.
+        {"7k/5Q2/8/8/8/8/Pb6/KN6 w - - 0 1", true, 0, 0, ".\nDraw\n", "1. a1b2 *"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
