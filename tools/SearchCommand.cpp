@@ -59,7 +59,8 @@ int runSearch(int argc, char** argv) {
     if (!startGame(engine, argc == 2 ? argv[1] : nullptr)) return ToolUsageError;
     engine.post = true;
     const Move move = engine.think(NoTimeLimit, depth);
-    std::printf("bestmove %s score %d\n", moveToText(move).c_str(), move.orderMark);
+    // Mated or stalemated: no move, rather than the empty move's a1a1.
+    std::printf("bestmove %s score %d\n", move.isEmpty() ? "none" : moveToText(move).c_str(), move.orderMark);
     return 0;
 }
 

@@ -3,8 +3,11 @@
 # virtual display, then checks xboard's debug log for protocol errors and
 # illegal moves and prints the results.
 #
-#   tools/xboard-match.sh [GAMES] [SECONDS_PER_MOVE] [phalanx|fairymax]
+#   tools/xboard-match.sh [GAMES] [SECONDS] [phalanx|fairymax|qev|ENGINE] [INCREMENT]
 #
+# SECONDS is the time per move; with INCREMENT (seconds, decimals allowed) it is the
+# whole game's clock instead, with that increment per move. The peer "qev" plays QEV
+# against itself.
 # Needs: apt-get install xboard xvfb xauth phalanx (or fairymax); make build.
 # Debian's fairymax 5.0b now and then dies on a command it does not know (xboard
 # sends it "computer"), which ends that game with "Error writing to second chess
@@ -16,8 +19,10 @@ set -euo pipefail
 games=${1:-4}
 seconds=${2:-1}
 peer=${3:-phalanx}
+increment=${4:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 qev=$root/build/qev
+[ "$peer" = qev ] && peer=$qev
 
 for tool in xboard xvfb-run "$peer"; do
   if ! command -v "$tool" >/dev/null && [ ! -x "/usr/games/$tool" ]; then
@@ -32,12 +37,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qev-match-XXXXXX")
 mkdir -p "$work/qev" "$work/peer"
 echo "Match directory: $work"
 
-# -st gives both engines a fixed time per move; xboard alternates colours and exits at the end.
+# -st gives both engines a fixed time per move, -tc/-inc a game clock with an increment;
+# xboard alternates colours and exits at the end.
+if [ -n "$increment" ]; then
+  clock=(-tc "0:$(printf '%02d' "$seconds")" -inc "$increment")
+else
+  clock=(-st "0:$(printf '%02d' "$seconds")")
+fi
 # Draws by the fifty-move rule or repetition are adjudicated by xboard, so games stay short.
 xvfb-run -a xboard \
   -fcp "$qev" -fd "$work/qev" \
   -scp "$peer" -sd "$work/peer" \
-  -matchGames "$games" -st "0:$(printf '%02d' "$seconds")" \
+  -matchGames "$games" "${clock[@]}" \
   -saveGameFile "$work/games.pgn" \
   -debugMode true -nameOfDebugFile "$work/xboard.debug" -engineDebugOutput 1 \
   -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false -settingsFile "$work/xboardrc" \

@@ -48,6 +48,12 @@ TEST(SearchTool, ThinkingLinesThenTheBestMove) {
     ASSERT_EQ(output.size(), 2u);
     EXPECT_TRUE(std::regex_match(output[0], std::regex(R"(1 10000 \d+ \d+ a1a8)"))) << output[0];
     EXPECT_EQ(output[1], "bestmove a1a8 score 10000");
+
+    // A mated side has no move to name.
+    output = lines(runProcess(QEV_TOOL_BINARY, {"search", "3", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"}, "").output);
+    ASSERT_EQ(output.size(), 2u);
+    EXPECT_TRUE(std::regex_match(output[0], std::regex(R"(1 -10000 \d+ 0)"))) << output[0];
+    EXPECT_EQ(output[1], "bestmove none score -10000");
 }
 
 TEST(SearchTool, BenchAtDepthFiveGivesItsSignature) {
