@@ -1,6 +1,5 @@
 #include "frontend/Console.h"
 
-#include <climits>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "frontend/Engine.h"
+#include "frontend/Words.h"
 #include "frontend/XBoard.h"
 #include "tuning/TestAndTune.h"
 
@@ -29,7 +29,7 @@ constexpr const char* HelpText =
     "xboard - switch to XBoard mode\n"
     "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
 
-// Reads one whitespace-delimited word of any length; false at end of input.
+// Reads one blank-delimited word of any length; false at end of input.
 // Output is flushed first so that a prompt shows before the program waits.
 bool readToken(std::string& token) {
     std::fflush(stdout);
@@ -38,8 +38,8 @@ bool readToken(std::string& token) {
     do {
         c = std::getchar();
         if (c == EOF) return false;
-    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
-    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
+    } while (isBlank(static_cast<char>(c)));
+    while (c != EOF && !isBlank(static_cast<char>(c))) {
         token += static_cast<char>(c);
         c = std::getchar();
     }
@@ -47,25 +47,11 @@ bool readToken(std::string& token) {
     return true;
 }
 
-// A decimal integer filling the whole word, clamped to the int range.
+// The console clamps a number to the int range, however many digits it has.
 std::optional<int> parseNumber(const std::string& word) {
-    std::size_t position = 0;
-    bool negative = false;
-    if (position < word.size() && (word[position] == '+' || word[position] == '-')) negative = word[position++] == '-';
-    if (position == word.size()) return std::nullopt;
-    long long value = 0;
-    for (; position < word.size(); ++position) {
-        if (word[position] < '0' || word[position] > '9') return std::nullopt;
-        if (value < LLONG_MAX / 100) value = value * 10 + (word[position] - '0');
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-int clampToInt(long long value) {
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    const auto number = readDecimal(word);
+    if (!number) return std::nullopt;
+    return clampToInt(number->value);
 }
 
 // What the console keeps between commands.

@@ -1,6 +1,5 @@
 #include "frontend/XBoard.h"
 
-#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "board/Move.h"
 #include "board/Types.h"
 #include "frontend/Engine.h"
+#include "frontend/Words.h"
 
 namespace qev {
 
@@ -38,31 +38,11 @@ constexpr const char* FeatureLines =
     "feature analyze=0\n"
     "feature done=1\n";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The index-th whitespace-delimited word of the line (0 is the command word); empty when absent.
-std::string_view wordAt(std::string_view line, int index) {
-    std::size_t position = 0;
-    for (int word = 0;; ++word) {
-        while (position < line.size() && isBlank(line[position])) ++position;
-        std::size_t end = position;
-        while (end < line.size() && !isBlank(line[end])) ++end;
-        if (word == index || position == end) return line.substr(position, end - position);
-        position = end;
-    }
-}
-
-// A whole word of decimal digits with an optional sign; anything else is no number.
+// XBoard takes a number only when it fits: a word with too many digits is no number.
 std::optional<long long> parseDecimal(std::string_view word) {
-    if (!word.empty() && word.front() == '+') {
-        word.remove_prefix(1);
-        if (!word.empty() && word.front() == '-') return std::nullopt;
-    }
-    if (word.empty()) return std::nullopt;
-    long long value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
-    return value;
+    const auto number = readDecimal(word);
+    if (!number || number->tooLarge) return std::nullopt;
+    return number->value;
 }
 
 std::optional<int> parseInt(std::string_view word) {

@@ -1,11 +1,11 @@
 #include <algorithm>
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "board/Board.h"
+#include "frontend/Words.h"
 #include "tools/Tool.h"
 
 namespace qev {
@@ -44,10 +44,11 @@ bool loadPosition(Board& board, const char* fen) {
 }
 
 std::optional<long long> parseInteger(std::string_view text) {
-    long long value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
+    // The tool's arguments are plain integers: no plus sign, and no more digits than fit.
+    if (text.starts_with('+')) return std::nullopt;
+    const auto number = readDecimal(text);
+    if (!number || number->tooLarge) return std::nullopt;
+    return number->value;
 }
 
 int usageError(const char* format, ...) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "frontend/Words.h"
+
 namespace qev {
 
 namespace {
@@ -17,9 +19,8 @@ struct Line {
     long long value = 0;
 };
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
-// Reads one line, converting it as it goes: leading blanks, an optional sign, then the
+// The members file's own conversion, kept as the file has always been read: one line,
+// converted as it goes: leading blanks, an optional sign, then the
 // longest run of digits; anything after that is skipped. A carriage return right before
 // the newline belongs to the line end, so files edited on Windows read the same.
 Line readLine(std::FILE* file) {
@@ -37,7 +38,7 @@ Line readLine(std::FILE* file) {
         if (!pendingReturn) line.empty = false;
         switch (phase) {
         case Phase::Blanks:
-            if (isBlank(c)) break;
+            if (isBlank(static_cast<char>(c))) break;
             phase = Phase::Digits;
             if (c == '+' || c == '-') {
                 negative = c == '-';
