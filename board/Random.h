@@ -6,7 +6,9 @@
 
 namespace qev {
 
+inline constexpr int RandomMax = 32767;
+
 void seedRandom(std::uint32_t seed);
-int nextRandom();  // 0..32767
+int nextRandom();  // 0..RandomMax
 
 }  // namespace qev

@@ -25,13 +25,10 @@ constexpr int P::*Weights[WeightCount] = {
     &P::kingAttacker,
 };
 
-struct Range {
-    int low, high;
-};
-constexpr Range Penalty{-100, 0}, Bonus{0, 100}, PassedBonus{0, 200};
+constexpr WeightRange Penalty{-100, 0}, Bonus{0, 100}, PassedBonus{0, 200};
 
 // The clamp of each tuning index fixes its sign: penalties never turn into bonuses.
-constexpr Range TunableRanges[TunableCount] = {
+constexpr WeightRange TunableRanges[TunableCount] = {
     Penalty,     Penalty,     PassedBonus, PassedBonus, Bonus,   Bonus,   Bonus,   Bonus,   Bonus,
     Bonus,       Bonus,       Bonus,       Penalty,     Bonus,   Bonus,   Penalty, Penalty, Penalty,
     Penalty,     Penalty,     Penalty,     Penalty,     Penalty, Penalty, Penalty, Penalty, Penalty,
@@ -70,8 +67,13 @@ int EvaluationParameters::tunableWeight(std::uint32_t index) const {
 void EvaluationParameters::setTunableWeight(std::uint32_t index, double value) {
     if (index >= static_cast<std::uint32_t>(TunableCount) || std::isnan(value)) return;
     const int rounded = toInt32(roundTiesDown(value));
-    const Range range = TunableRanges[index];
+    const WeightRange range = TunableRanges[index];
     this->*Weights[index + FirstTunable] = rounded < range.low ? range.low : rounded > range.high ? range.high : rounded;
+}
+
+WeightRange EvaluationParameters::tunableRange(std::uint32_t index) {
+    if (index >= static_cast<std::uint32_t>(TunableCount)) return {0, 0};
+    return TunableRanges[index];
 }
 
 }  // namespace qev

@@ -7,6 +7,12 @@ namespace qev {
 inline constexpr int WeightCount = 41;
 inline constexpr int TunableCount = 35;  // weights 6..40; tuning index = weight number - 6
 
+// The bounds of a tunable weight; their signs keep penalties penalties.
+struct WeightRange {
+    int low;
+    int high;
+};
+
 // The 41 evaluation weights, in points (a pawn is 100). Penalties are negative and added.
 class EvaluationParameters {
 public:
@@ -60,6 +66,8 @@ public:
     int tunableWeight(std::uint32_t index) const;
     // Rounds (ties down), clamps to the index's range and stores; other indices do nothing.
     void setTunableWeight(std::uint32_t index, double value);
+    // The range that setTunableWeight clamps the index to; {0, 0} for any other index.
+    static WeightRange tunableRange(std::uint32_t index);
 };
 
 }  // namespace qev

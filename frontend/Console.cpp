@@ -56,8 +56,8 @@ std::optional<int> parseNumber(const std::string& word) {
 
 // What the console keeps between commands.
 struct ConsoleState {
-    int timeLimit = 5000;      // milliseconds per computer move
-    int depthLimit = 12;       // deepest iteration per computer move
+    int timeLimit = 5000;            // milliseconds per computer move
+    int depthLimit = FullDepthLimit;  // deepest iteration per computer move
     int computerSide = Empty;  // the colour the computer plays; Empty never equals the side to move
 };
 
@@ -114,13 +114,13 @@ int runConsole() {
             if (!readToken(argument)) return 0;
             if (const auto seconds = parseNumber(argument)) {
                 state.timeLimit = clampToInt(static_cast<long long>(*seconds) * 1000);
-                state.depthLimit = 12;
+                state.depthLimit = FullDepthLimit;
             }
         } else if (token == "sd") {
             if (!readToken(argument)) return 0;
             if (const auto depth = parseNumber(argument)) {
                 state.depthLimit = *depth;
-                state.timeLimit = 180000;
+                state.timeLimit = DepthSearchTimeLimit;
             }
         } else if (token == "evolution" || token == "test") {
             // Like st and sd, a word that is no number leaves the console as it was.

@@ -11,6 +11,12 @@ namespace qev {
 
 class Search;
 
+// Limits that the callers of think share.
+// The deepest iteration of a timed search: the console's default, "st", the XBoard clock and the tools.
+inline constexpr int FullDepthLimit = 12;
+// The time a depth-limited search may take: three minutes.
+inline constexpr int DepthSearchTimeLimit = 180000;
+
 enum GameResult : int {
     drawByRepetition = 0,
     stalemate = 1,

@@ -19,6 +19,8 @@ namespace qev {
 namespace {
 
 constexpr const char* LogFileName = "xboard.txt";
+// Until the GUI sets its own limits, a move is searched to this depth.
+constexpr int StartDepthLimit = 5;
 constexpr int NoSide = 2;  // a colour code that never equals the side to move
 constexpr const char* FeatureLines =
     "feature colors=1\n"
@@ -112,8 +114,8 @@ private:
     std::FILE* log = nullptr;
     int computerSide = NoSide;
     bool forceMode = false;
-    int timeLimit = 180000;
-    int depthLimit = 5;
+    int timeLimit = DepthSearchTimeLimit;
+    int depthLimit = StartDepthLimit;
     long long opponentTime = 0;
 };
 
@@ -231,20 +233,20 @@ bool XBoardSession::dispatch(std::string_view line) {
     } else if (word == "st") {
         if (const auto seconds = parseDecimal(argument)) {
             timeLimit = clampedMilliseconds(*seconds, 1000, 1);
-            depthLimit = 12;
+            depthLimit = FullDepthLimit;
         }
         logLine("st " + std::to_string(timeLimit));
     } else if (word == "sd") {
         if (const auto depth = parseInt(argument)) {
             depthLimit = *depth;
-            timeLimit = 180000;
+            timeLimit = DepthSearchTimeLimit;
         }
         logLine("sd " + std::to_string(depthLimit));
     } else if (word == "time") {
         // About 41% of the clock: the GUI's clock is in centiseconds.
         if (const auto centiseconds = parseDecimal(argument)) {
             timeLimit = clampedMilliseconds(*centiseconds, 14, 34);
-            depthLimit = 12;
+            depthLimit = FullDepthLimit;
         }
         logLine("time " + std::to_string(timeLimit));
     } else if (word == "otim") {
@@ -282,8 +284,6 @@ bool XBoardSession::dispatch(std::string_view line) {
 }
 
 int XBoardSession::run() {
-    timeLimit = 180000;
-    depthLimit = 5;
     // A GUI may interrupt its engines; the search must not die of it.
     std::signal(SIGINT, SIG_IGN);
     engine.newGame(true);

@@ -13,27 +13,13 @@ int totalGames = 0;
 
 namespace {
 
-struct WeightRange {
-    int low;
-    int high;
-};
-
-// The same bounds as the clamps of setTunableWeight, so random weights are stored as drawn.
-WeightRange tunableRange(std::uint32_t t) {
-    if (t <= 1) return {-100, 0};
-    if (t <= 3) return {0, 200};
-    if (t <= 11) return {0, 100};
-    if (t == 12) return {-100, 0};
-    if (t <= 14) return {0, 100};
-    return {-100, 0};
-}
-
 // The last member keeps the defaults, so the hand-set weights stay in the race.
 void createRandomPopulation(Population& members) {
     members[PopulationSize - 1] = EvaluationParameters();
     for (int m = 0; m < PopulationSize - 1; ++m) {
         for (std::uint32_t t = 0; t < TunableCount; ++t) {
-            const WeightRange range = tunableRange(t);
+            // Drawn within the clamps, so random weights are stored as drawn.
+            const WeightRange range = EvaluationParameters::tunableRange(t);
             members[m].setTunableWeight(t, randomInRange(range.low, range.high));
         }
     }
@@ -75,7 +61,7 @@ EvaluationParameters mutate(const EvaluationParameters& parent, const Population
     EvaluationParameters child;
     for (std::uint32_t t = 0; t < TunableCount; ++t) {
         const double deviation = populationDeviation(members, t);
-        const double u = nextRandom() * (1.0 / 32767.0);
+        const double u = nextRandom() * (1.0 / RandomMax);
         const double value = (deviation * factor) * (u - 0.5) + parent.tunableWeight(t);
         child.setTunableWeight(t, value);
     }

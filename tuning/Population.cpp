@@ -66,7 +66,7 @@ Line readLine(std::FILE* file) {
 double populationMean(const Population& members, std::uint32_t t) {
     double sum = 0.0;
     for (const EvaluationParameters& member : members) sum += member.tunableWeight(t);
-    return sum * 0.02;
+    return sum * (1.0 / PopulationSize);
 }
 
 double populationDeviation(const Population& members, std::uint32_t t) {
@@ -76,7 +76,7 @@ double populationDeviation(const Population& members, std::uint32_t t) {
         const double difference = member.tunableWeight(t) - mean;
         squares += difference * difference;
     }
-    return std::sqrt(squares * (1.0 / 49.0));
+    return std::sqrt(squares * (1.0 / (PopulationSize - 1)));
 }
 
 int readMembers(Population& members) {

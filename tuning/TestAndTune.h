@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "eval/EvaluationParameters.h"
+#include "frontend/Engine.h"
 #include "tuning/Population.h"
 
 namespace qev {
@@ -18,7 +19,7 @@ inline constexpr const char* EvolutionFileName = "Evolution.pgn";
 
 inline constexpr int TestTimeLimit = 2000;       // ms per move of a test game
 inline constexpr int EvolutionTimeLimit = 3000;  // ms per move of an evolution game
-inline constexpr int GameDepthLimit = 12;
+inline constexpr int GameDepthLimit = FullDepthLimit;
 // A game is stopped, undecided, once both sides have made this many moves.
 inline constexpr int GameMoveLimit = 120;
 

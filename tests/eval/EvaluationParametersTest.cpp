@@ -36,6 +36,24 @@ TEST(EvaluationParameters, TunableIndexBounds) {
     for (int number = 0; number < WeightCount; ++number) EXPECT_EQ(w.weight(number), defaults.weight(number)) << number;
 }
 
+TEST(EvaluationParameters, TunableRangesByIndex) {
+    // Written out apart from the code: penalties 0, 1, 12 and 15..34, the passed pawn's two
+    // bonuses up to 200, every other bonus up to 100.
+    for (std::uint32_t t = 0; t < TunableCount; ++t) {
+        SCOPED_TRACE(t);
+        const bool penalty = t <= 1 || t == 12 || t >= 15;
+        const WeightRange range = EvaluationParameters::tunableRange(t);
+        EXPECT_EQ(range.low, penalty ? -100 : 0);
+        EXPECT_EQ(range.high, penalty ? 0 : t <= 3 ? 200 : 100);
+        EvaluationParameters w;
+        w.setTunableWeight(t, -1e6);
+        EXPECT_EQ(w.tunableWeight(t), range.low);
+        w.setTunableWeight(t, 1e6);
+        EXPECT_EQ(w.tunableWeight(t), range.high);
+    }
+    EXPECT_EQ(EvaluationParameters::tunableRange(TunableCount).high, 0);
+}
+
 TEST(EvaluationParameters, RoundsTiesDownThenClamps) {
     struct Case { std::uint32_t index; double value; int stored; };
     constexpr double Infinity = std::numeric_limits<double>::infinity();
