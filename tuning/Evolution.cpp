@@ -5,6 +5,8 @@
 
 #include "board/Random.h"
 #include "frontend/Engine.h"
+#include "tuning/Evolution.h"
+#include "tuning/GameFile.h"
 #include "tuning/TestAndTune.h"
 
 namespace qev {
@@ -26,33 +28,6 @@ void createRandomPopulation(Population& members) {
 }
 
 }  // namespace
-
-void closeInterruptedGame(const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return;
-    // The end of the last game is within its last line, and no line of these files is this long.
-    char tail[512];
-    std::size_t size = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long length = std::ftell(file);
-        const long start = length > static_cast<long>(sizeof tail) ? length - static_cast<long>(sizeof tail) : 0;
-        if (length > 0 && std::fseek(file, start, SEEK_SET) == 0) size = std::fread(tail, 1, sizeof tail, file);
-    }
-    std::fclose(file);
-    std::size_t newlines = 0;
-    while (newlines < size && tail[size - 1 - newlines] == '\n') ++newlines;
-    if (newlines == size) return;  // empty: no game yet
-    const char last = tail[size - 1 - newlines];
-    const char* ending;
-    if (last == '*') ending = newlines >= 2 ? "" : newlines == 1 ? "\n" : "\n\n";  // the game ended
-    else if (newlines > 0 || last == ' ') ending = "*\n\n";  // cut off after its tags or a line of moves
-    else ending = " *\n\n";
-    if (*ending == '\0') return;
-    if (std::FILE* append = std::fopen(fileName, "a")) {
-        std::fputs(ending, append);
-        std::fclose(append);
-    }
-}
 
 int randomInRange(int lo, int hi) { return lo + nextRandom() % (hi - lo + 1); }
 
@@ -103,53 +78,42 @@ void TestAndTune::playMatch(Population& members, int a) {
     const int k = nextRandom() % (PopulationSize - a);
     const int b = a + 1 + std::max(k - 1, 0);
 
-    auto first = std::make_unique<Engine>(members[a]);
-    auto second = std::make_unique<Engine>(members[b]);
-    engine1 = first.get();
-    engine2 = second.get();
-    engine1Wins = 0;
-    engine2Wins = 0;
+    {
+        const MatchEngines engines(*this, members[a], members[b]);
+        closeInterruptedGame(EvolutionFileName);
+        std::FILE* gameFile = openLineBuffered(EvolutionFileName, "a");
+        char engine1WinText[32];
+        char engine2WinText[32];
+        std::snprintf(engine1WinText, sizeof engine1WinText, "Member %d wins", a + 1);
+        std::snprintf(engine2WinText, sizeof engine2WinText, "Member %d wins", b + 1);
+        for (int round = 1; round <= 2; ++round) {
+            const std::time_t start = std::time(nullptr);
+            ++totalGames;
+            engine1->newGame(false);
+            engine2->newGame(false);
+            const bool engine1White = round == 1;
+            const int whiteMember = (engine1White ? a : b) + 1;
+            const int blackMember = (engine1White ? b : a) + 1;
 
-    closeInterruptedGame(EvolutionFileName);
-    std::FILE* gameFile = openLineBuffered(EvolutionFileName, "a");
-    char engine1WinText[32];
-    char engine2WinText[32];
-    std::snprintf(engine1WinText, sizeof engine1WinText, "Member %d wins", a + 1);
-    std::snprintf(engine2WinText, sizeof engine2WinText, "Member %d wins", b + 1);
-    for (int round = 1; round <= 2; ++round) {
-        const std::time_t start = std::time(nullptr);
-        ++totalGames;
-        engine1->newGame(false);
-        engine2->newGame(false);
-        const bool engine1White = round == 1;
-        const int whiteMember = (engine1White ? a : b) + 1;
-        const int blackMember = (engine1White ? b : a) + 1;
+            const std::tm local = localTime(start);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
+            std::printf("\n%s game %d started: Member %d vs. Member %d\n", stamp, totalGames, whiteMember,
+                        blackMember);
+            std::fflush(stdout);
 
-        std::tm local{};
-        localtime_r(&start, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
-        std::printf("\n%s game %d started: Member %d vs. Member %d\n", stamp, totalGames, whiteMember,
-                    blackMember);
-        std::fflush(stdout);
-
-        if (round == 2 && gameFile != nullptr) std::fputs("\n\n", gameFile);
-        char whiteName[32];
-        char blackName[32];
-        std::snprintf(whiteName, sizeof whiteName, "Member %d", whiteMember);
-        std::snprintf(blackName, sizeof blackName, "Member %d", blackMember);
-        writeGameHeader(gameFile, round, whiteName, blackName, start);
-        playGame(engine1White, EvolutionTimeLimit, gameFile, engine1WinText, engine2WinText);
+            char whiteName[32];
+            char blackName[32];
+            std::snprintf(whiteName, sizeof whiteName, "Member %d", whiteMember);
+            std::snprintf(blackName, sizeof blackName, "Member %d", blackMember);
+            beginGame(gameFile, round == 2, round, whiteName, blackName, start);
+            playGame(engine1White, EvolutionTimeLimit, gameFile, engine1WinText, engine2WinText);
+        }
+        if (gameFile != nullptr) {
+            endLastGame(gameFile);
+            std::fclose(gameFile);
+        }
     }
-    if (gameFile != nullptr) {
-        std::fputs("\n\n", gameFile);
-        std::fclose(gameFile);
-    }
-    engine1 = nullptr;
-    engine2 = nullptr;
-    first.reset();
-    second.reset();
-
     replaceAfterMatch(members, a, b, engine1Wins - engine2Wins);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontend/Words.h"
+#include "tuning/GameFile.h"
 
 namespace qev {
 
@@ -120,12 +121,6 @@ void writeMembers(int header, const Population& members) {
     // Only a complete file may take the old one's place; the next run trusts what it finds.
     if (!written || std::rename(MembersTemporaryFileName, MembersFileName) != 0)
         std::remove(MembersTemporaryFileName);
-}
-
-std::FILE* openLineBuffered(const char* name, const char* mode) {
-    std::FILE* file = std::fopen(name, mode);
-    if (file != nullptr) std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
-    return file;
 }
 
 void writeAverageAndDeviation(const Population& members) {

@@ -29,7 +29,4 @@ void writeMembers(int header, const Population& members);
 // Appends one block of means and deviations to the statistics file.
 void writeAverageAndDeviation(const Population& members);
 
-// Opens a file of the tools so that every line reaches it as it is ended; null when it cannot be opened.
-std::FILE* openLineBuffered(const char* name, const char* mode);
-
 }  // namespace qev

@@ -23,27 +23,7 @@ void announce(const char* text) {
     std::fflush(stdout);
 }
 
-std::tm localTime(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    return local;
-}
-
 }  // namespace
-
-void writeGameHeader(std::FILE* gameFile, int round, const char* white, const char* black,
-                     std::time_t start) {
-    if (gameFile == nullptr) return;
-    const std::tm local = localTime(start);
-    char date[32];
-    char time[32];
-    std::strftime(date, sizeof date, "%Y.%m.%d", &local);
-    std::strftime(time, sizeof time, "%X", &local);
-    std::fprintf(gameFile,
-                 "[Event \"QEVC Test\"]\n[Site \"Home\"]\n[Date \"%s\"]\n[Round \"%d\"]\n"
-                 "[White \"%s\"]\n[Black \"%s\"]\n[Result \"*\"]\n[Time \"%s\"]\n\n",
-                 date, round, white, black, time);
-}
 
 void TestAndTune::playGame(bool engine1White, int timeLimit, std::FILE* gameFile,
                            const char* engine1WinText, const char* engine2WinText, int moveLimit) {
@@ -114,6 +94,20 @@ void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFil
     }
 }
 
+TestAndTune::MatchEngines::MatchEngines(TestAndTune& tools, const EvaluationParameters& first,
+                                        const EvaluationParameters& second)
+    : tools(tools), first(std::make_unique<Engine>(first)), second(std::make_unique<Engine>(second)) {
+    tools.engine1 = this->first.get();
+    tools.engine2 = this->second.get();
+    tools.engine1Wins = 0;
+    tools.engine2Wins = 0;
+}
+
+TestAndTune::MatchEngines::~MatchEngines() {
+    tools.engine1 = nullptr;
+    tools.engine2 = nullptr;
+}
+
 void TestAndTune::testGames(int games) {
     if (games < 0) games = 0;  // no games rather than a negative count of draws
     auto members = std::make_unique<Population>();
@@ -121,13 +115,7 @@ void TestAndTune::testGames(int games) {
     EvaluationParameters average;
     for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
     const EvaluationParameters defaults;
-
-    auto first = std::make_unique<Engine>(average);
-    auto second = std::make_unique<Engine>(defaults);
-    engine1 = first.get();
-    engine2 = second.get();
-    engine1Wins = 0;
-    engine2Wins = 0;
+    const MatchEngines engines(*this, average, defaults);
 
     std::FILE* gameFile = openLineBuffered(TestingFileName, "w");
     for (int g = 1; g <= games; ++g) {
@@ -136,21 +124,17 @@ void TestAndTune::testGames(int games) {
         engine2->newGame(true);
         std::printf("\ngame %d started ", g);
         std::fflush(stdout);
-        if (g > 1 && gameFile != nullptr) std::fputs("\n\n", gameFile);
         const bool engine1White = g % 2 == 1;
-        writeGameHeader(gameFile, g, engine1White ? "Engine 1" : "Engine 2",
-                        engine1White ? "Engine 2" : "Engine 1", start);
+        beginGame(gameFile, g > 1, g, engine1White ? "Engine 1" : "Engine 2", engine1White ? "Engine 2" : "Engine 1",
+                  start);
         playGame(engine1White, TestTimeLimit, gameFile, "Engine 1 wins", "Engine 2 wins");
     }
     if (gameFile != nullptr) {
-        std::fprintf(gameFile, "\n\nEngine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", engine1Wins,
-                     engine2Wins, games - engine1Wins - engine2Wins);
+        endLastGame(gameFile);
+        std::fprintf(gameFile, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", engine1Wins, engine2Wins,
+                     games - engine1Wins - engine2Wins);
         std::fclose(gameFile);
     }
-    engine1 = nullptr;
-    engine2 = nullptr;
-    first.reset();
-    second.reset();
 }
 
 }  // namespace qev

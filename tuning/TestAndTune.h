@@ -3,19 +3,14 @@
 // the evolution of the population by self-play. Both play engine against engine.
 
 #include <cstdio>
-#include <ctime>
+#include <memory>
 
 #include "eval/EvaluationParameters.h"
 #include "frontend/Engine.h"
+#include "tuning/GameFile.h"
 #include "tuning/Population.h"
 
 namespace qev {
-
-class Engine;
-
-// Game files in the working directory.
-inline constexpr const char* TestingFileName = "Testing.pgn";
-inline constexpr const char* EvolutionFileName = "Evolution.pgn";
 
 inline constexpr int TestTimeLimit = 2000;       // ms per move of a test game
 inline constexpr int EvolutionTimeLimit = 3000;  // ms per move of an evolution game
@@ -42,27 +37,24 @@ public:
     int engine2Wins = 0;
 
 private:
+    // The two engines of a match, built from their weight sets and lent to engine1 and
+    // engine2 with both win counters at 0; destroyed, and the pointers cleared, when it ends.
+    class MatchEngines {
+    public:
+        MatchEngines(TestAndTune& tools, const EvaluationParameters& first, const EvaluationParameters& second);
+        virtual ~MatchEngines();
+        MatchEngines(const MatchEngines&) = delete;
+        MatchEngines& operator=(const MatchEngines&) = delete;
+
+    private:
+        TestAndTune& tools;
+        std::unique_ptr<Engine> first;
+        std::unique_ptr<Engine> second;
+    };
+
     void playMatch(Population& members, int a);
     void playMoves(bool engine1White, int timeLimit, std::FILE* gameFile, const char* engine1WinText,
                    const char* engine2WinText, int moveLimit);
 };
-
-// The eight tag pairs and the empty line that open every game in a game file.
-void writeGameHeader(std::FILE* gameFile, int round, const char* white, const char* black,
-                     std::time_t start);
-
-// A run cut off during a game leaves it without its end; this ends it with the marker of an
-// unfinished game and an empty line, so the next game in the file stands on its own.
-void closeInterruptedGame(const char* fileName);
-
-// Games started by the current evolution run; the console numbers them with it.
-extern int totalGames;
-
-int randomInRange(int lo, int hi);
-// A child of parent whose steps scale with each weight's spread across the population.
-EvaluationParameters mutate(const EvaluationParameters& parent, const Population& members,
-                            double factor);
-// Replaces members a and b after their match, by its score from a's side (-2..2).
-void replaceAfterMatch(Population& members, int a, int b, int score);
 
 }  // namespace qev

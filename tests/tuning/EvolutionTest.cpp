@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/Random.h"
+#include "tuning/Evolution.h"
 #include "tuning/TestAndTune.h"
 #include "tuning/WeightBounds.h"
 #include "tuning/WorkingDirectory.h"

@@ -1,0 +1,20 @@
+#pragma once
+// The evolution of the population by self-play: the draws, mutations and replacements
+// that the evolution tool applies after each match.
+
+#include "eval/EvaluationParameters.h"
+#include "tuning/Population.h"
+
+namespace qev {
+
+// Games started by the current evolution run; the console line of each game numbers it.
+extern int totalGames;
+
+int randomInRange(int lo, int hi);
+// A child of parent whose steps scale with each weight's spread across the population.
+EvaluationParameters mutate(const EvaluationParameters& parent, const Population& members,
+                            double factor);
+// Replaces members a and b after their match, by its score from a's side (-2..2).
+void replaceAfterMatch(Population& members, int a, int b, int score);
+
+}  // namespace qev

@@ -1,0 +1,35 @@
+#pragma once
+// The game files of the tuning tools: tag pairs, move text, and the end of each game.
+
+#include <cstdio>
+#include <ctime>
+
+namespace qev {
+
+// Game files in the working directory.
+inline constexpr const char* TestingFileName = "Testing.pgn";
+inline constexpr const char* EvolutionFileName = "Evolution.pgn";
+
+// Opens a file of the tools so that every line reaches it as it is ended; null when it cannot be opened.
+std::FILE* openLineBuffered(const char* name, const char* mode);
+
+// The eight tag pairs and the empty line that open every game in a game file.
+void writeGameHeader(std::FILE* gameFile, int round, const char* white, const char* black,
+                     std::time_t start);
+
+// Opens the next game of a file: the two newlines that end the game before it, when one
+// precedes it in this run, then the header. Nothing is written when the file is not open.
+void beginGame(std::FILE* gameFile, bool followsAGame, int round, const char* white, const char* black,
+               std::time_t start);
+
+// The two newlines that end the last game's move line; nothing when the file is not open.
+void endLastGame(std::FILE* gameFile);
+
+// A run cut off during a game leaves it without its end; this ends it with the marker of an
+// unfinished game and an empty line, so the next game in the file stands on its own.
+void closeInterruptedGame(const char* fileName);
+
+// The local time of a game's start.
+std::tm localTime(std::time_t time);
+
+}  // namespace qev
