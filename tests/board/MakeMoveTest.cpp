@@ -36,12 +36,8 @@ struct Snapshot {
     }
 };
 
-Move play(Board& board, const char* text) {
-    const Move move = parseMove(board, text);
-    EXPECT_FALSE(move.isEmpty()) << text;
-    board.makeMove(move);
-    return move;
-}
+using testing::play;
+using testing::square;
 
 TEST(MakeMove, EveryMoveOfTrickyPositionsRoundTrips) {
     const char* fens[] = {
@@ -106,11 +102,11 @@ TEST(MakeMove, CastlingRightsAndRookMoves) {
     }
     auto board = boardFromFen("4k3/8/8/8/8/8/8/R3K2R w KQ -");
     play(*board, "e1g1");
-    EXPECT_EQ(board->colours[6], White);
-    EXPECT_EQ(board->pieces[6], King);
-    EXPECT_EQ(board->colours[5], White);
-    EXPECT_EQ(board->pieces[5], Rook);
-    EXPECT_EQ(board->colours[7], Empty);
+    EXPECT_EQ(board->colours[square("g1")], White);
+    EXPECT_EQ(board->pieces[square("g1")], King);
+    EXPECT_EQ(board->colours[square("f1")], White);
+    EXPECT_EQ(board->pieces[square("f1")], Rook);
+    EXPECT_EQ(board->colours[square("h1")], Empty);
     EXPECT_EQ(board->history[0].isIrreversible, 1);
 
     // Capturing a rook on its corner leaves the owner's rights alone.
@@ -123,21 +119,21 @@ TEST(MakeMove, CastlingRightsAndRookMoves) {
 TEST(MakeMove, EnPassantAndPromotion) {
     auto board = boardFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
     play(*board, "e5d6");
-    EXPECT_EQ(board->colours[43], White);
-    EXPECT_EQ(board->colours[35], Empty);
-    EXPECT_EQ(board->colours[36], Empty);
+    EXPECT_EQ(board->colours[square("d6")], White);
+    EXPECT_EQ(board->colours[square("d5")], Empty);
+    EXPECT_EQ(board->colours[square("e5")], Empty);
     board->unmakeMove();
-    EXPECT_EQ(board->colours[35], Black);
-    EXPECT_EQ(board->pieces[35], Pawn);
-    EXPECT_EQ(board->colours[36], White);
-    EXPECT_EQ(board->colours[43], Empty);
+    EXPECT_EQ(board->colours[square("d5")], Black);
+    EXPECT_EQ(board->pieces[square("d5")], Pawn);
+    EXPECT_EQ(board->colours[square("e5")], White);
+    EXPECT_EQ(board->colours[square("d6")], Empty);
 
     board = boardFromFen("7k/4P3/8/8/8/8/8/4K3 w - -");
     play(*board, "e7e8N");
-    EXPECT_EQ(board->pieces[60], Knight);
+    EXPECT_EQ(board->pieces[square("e8")], Knight);
     board->unmakeMove();
-    EXPECT_EQ(board->pieces[52], Pawn);
-    EXPECT_EQ(board->colours[52], White);
+    EXPECT_EQ(board->pieces[square("e7")], Pawn);
+    EXPECT_EQ(board->colours[square("e7")], White);
 }
 
 TEST(MakeMove, AttackTest) {
@@ -166,8 +162,7 @@ TEST(MakeMove, AttackTest) {
     };
     for (const Case& c : cases) {
         auto board = boardFromFen(c.fen);
-        const int square = (c.square[0] - 'a') + 8 * (c.square[1] - '1');
-        EXPECT_EQ(board->isAttacked(square, c.colour), c.attacked) << c.fen << " " << c.square;
+        EXPECT_EQ(board->isAttacked(square(c.square), c.colour), c.attacked) << c.fen << " " << c.square;
     }
 }
 

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "support/Process.h"
+#include "support/Texts.h"
 
 namespace qev {
 namespace {
 
 using testing::runProcess;
 
-const std::string Banner =
-    "\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n";
+using testing::Banner;
 
 // Thinking lines vary with the clock and the seeded tie-breaks; their shape does not.
 const std::string Thinking = R"((\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][NBRQ]?)*\n)+)";

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "support/Process.h"
+#include "support/Texts.h"
 
 namespace qev {
 namespace {
 
 using testing::runProcess;
 
-const std::string Banner =
-    "\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n";
+using testing::Banner;
 
 const std::string Help =
     "go - computer plays for the side to move\n"
@@ -55,8 +55,7 @@ TEST(Console, UndoNewAndLimitArguments) {
 
 TEST(Console, FullGameRefusesFurtherMoves) {
     std::string input;
-    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int ply = 0; ply < 640; ++ply) input += std::string(shuffle[ply % 4]) + " ";
+    for (const auto& move : testing::knightShuffle(640)) input += move + " ";
     input += "g1f3\n";
     std::string expected = Banner;
     for (int ply = 0; ply < 640; ++ply) expected += "qev> ";

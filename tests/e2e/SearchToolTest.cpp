@@ -9,18 +9,14 @@
 #include "board/Move.h"
 #include "support/Boards.h"
 #include "support/Process.h"
+#include "support/Texts.h"
 
 namespace qev {
 namespace {
 
 using testing::runProcess;
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) result.push_back(line);
-    return result;
-}
+using testing::lines;
 
 // depth score centiseconds nodes, then the variation.
 const std::regex ThinkingLine(R"(\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][NBRQ]?)*)");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/Process.h"
+#include "support/Texts.h"
 
 namespace qev {
 namespace {
@@ -12,8 +13,7 @@ using testing::readFile;
 using testing::runProcess;
 using testing::TempDirectory;
 
-const std::string Banner =
-    "\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n";
+using testing::Banner;
 
 // The tools end the program: whatever follows on the input is never read.
 TEST(TuningCommands, RunTheToolInTheWorkingDirectoryAndEnd) {

@@ -14,6 +14,7 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "support/Process.h"
+#include "support/Texts.h"
 
 namespace qev {
 namespace {
@@ -24,9 +25,7 @@ using testing::TempDirectory;
 using namespace std::string_literals;
 
 // The console's banner and prompt, then the empty line that opens the mode.
-const std::string Opening =
-    "\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n"
-    "qev> \n";
+const std::string Opening = testing::Banner + "qev> \n";
 
 const std::string Features =
     "feature colors=1\n"
@@ -147,10 +146,9 @@ TEST(XBoard, WorksWithoutLog) {
 TEST(XBoard, FullGameRefusesFurtherMovesAndTheEngineWaits) {
     std::string input = "force\n";
     std::string log = "force\n";
-    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int ply = 0; ply < 640; ++ply) {
-        input += std::string(shuffle[ply % 4]) + "\n";
-        log += "XBoard move " + std::string(shuffle[ply % 4]) + "\n";
+    for (const auto& move : testing::knightShuffle(640)) {
+        input += move + "\n";
+        log += "XBoard move " + move + "\n";
     }
     const Session session = xboard(input + "g1f3\nsd 1\ngo\nping 5\nquit\n");
     EXPECT_EQ(session.output, "Error (unknown command): g1f3\npong 5\n");
@@ -230,10 +228,9 @@ TEST(XBoard, RepetitionEndsTheGameAndTheMoveIsNotPlayed) {
     // and the board keeps White to move, as the GUI's own g1f3 shows.
     std::string input = "force\n";
     std::string log = "force\n";
-    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int ply = 0; ply < 12; ++ply) {
-        input += std::string(shuffle[ply % 4]) + "\n";
-        log += "XBoard move " + std::string(shuffle[ply % 4]) + "\n";
+    for (const auto& move : testing::knightShuffle(12)) {
+        input += move + "\n";
+        log += "XBoard move " + move + "\n";
     }
     const Session session = xboard(input + "nopost\nsd 2\ngo\ng1f3\nquit\n");
     const std::string draw = "1/2-1/2 {Draw by repetition}\n";

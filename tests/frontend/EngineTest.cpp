@@ -7,6 +7,8 @@
 #include "board/Random.h"
 #include "frontend/Engine.h"
 #include "search/Search.h"
+#include "support/Boards.h"
+#include "support/Texts.h"
 
 namespace qev {
 namespace {
@@ -23,11 +25,7 @@ protected:
         std::string error;
         ASSERT_TRUE(engine.board->setFromFen(fen, error)) << error;
     }
-    void play(const char* text) {
-        const Move move = parseMove(*engine.board, text);
-        ASSERT_FALSE(move.isEmpty()) << text;
-        engine.board->makeMove(move);
-    }
+    void play(const std::string& moves) { testing::play(*engine.board, moves); }
     bool isLegalHere(const Move& move) {
         const auto list = engine.board->generateMoves();
         for (int i = 0; i < list->count; ++i) {
@@ -156,11 +154,11 @@ TEST_F(EngineTest, StalemateIsStoredAsAnExactRootEntry) {
 }
 
 TEST_F(EngineTest, ThreefoldRepetitionIsDrawnTwofoldIsNot) {
-    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int ply = 0; ply < 8; ++ply) play(cycle[ply % 4]);
+    const auto shuffle = testing::knightShuffle(12);
+    for (int ply = 0; ply < 8; ++ply) play(shuffle[ply]);
     engine.think(NoTimeLimit, 2);
     EXPECT_EQ(engine.result, inProgress);
-    for (int ply = 8; ply < 12; ++ply) play(cycle[ply % 4]);
+    for (int ply = 8; ply < 12; ++ply) play(shuffle[ply]);
     engine.think(NoTimeLimit, 2);
     EXPECT_EQ(resultLine(), "1/2-1/2 {Draw by repetition}\n");
 }

@@ -10,6 +10,8 @@
 namespace qev {
 namespace {
 
+using testing::play;
+
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override { seedRandom(11); }
@@ -21,18 +23,13 @@ protected:
         search.iterationDepth = 2;
         search.deadline = NoDeadline;
     }
-    void play(Board& board, const char* text) {
-        const Move move = parseMove(board, text);
-        ASSERT_FALSE(move.isEmpty()) << text;
-        board.makeMove(move);
-    }
 
     Search search{EvaluationParameters()};
 };
 
 TEST_F(SearchTest, RepeatedPositionIsADrawBelowTheRootUntilAnIrreversiblePly) {
     auto board = testing::boardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    for (const char* text : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3"}) play(*board, text);
+    play(*board, "g1f3 g8f6 f3g1 f6g8 g1f3");
     at(1);
     EXPECT_EQ(search.alphaBeta(*board, 2, -100, 100), 0);
     EXPECT_EQ(search.nodes, 0);

@@ -9,7 +9,7 @@
 #include "tuning/Evolution.h"
 #include "tuning/TestAndTune.h"
 #include "tuning/WeightBounds.h"
-#include "tuning/WorkingDirectory.h"
+#include "support/WorkingDirectory.h"
 
 namespace qev {
 namespace {

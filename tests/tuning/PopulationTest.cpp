@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "tuning/Population.h"
+#include "support/Texts.h"
+#include "support/WorkingDirectory.h"
 #include "tuning/WeightBounds.h"
-#include "tuning/WorkingDirectory.h"
 
 namespace qev {
 namespace {
@@ -33,12 +34,7 @@ void expectSameTunables(const EvaluationParameters& actual, const EvaluationPara
     for (std::uint32_t t = 0; t < TunableCount; ++t) EXPECT_EQ(actual.tunableWeight(t), expected.tunableWeight(t)) << "t=" << t;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-}
+using testing::lines;
 
 void writeText(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
 

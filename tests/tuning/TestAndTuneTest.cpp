@@ -12,7 +12,7 @@
 #include "board/Random.h"
 #include "frontend/Engine.h"
 #include "tuning/TestAndTune.h"
-#include "tuning/WorkingDirectory.h"
+#include "support/WorkingDirectory.h"
 
 namespace qev {
 namespace {
