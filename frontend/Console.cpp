@@ -58,11 +58,13 @@ std::optional<int> parseNumber(const std::string& word) {
 struct ConsoleState {
     int timeLimit = 5000;            // milliseconds per computer move
     int depthLimit = FullDepthLimit;  // deepest iteration per computer move
-    int computerSide = Empty;  // the colour the computer plays; Empty never equals the side to move
+    int computerSide = Empty;         // the colour the computer plays; Empty never equals the side to move
 };
 
 // Thinks for the side to move, reports the move and plays it while the game goes on.
-void computerMove(Engine& engine, ConsoleState& state) {
+// The report reads the engine's board and counters through currentEngine, the engine in play.
+void computerMove(ConsoleState& state) {
+    Engine& engine = *currentEngine;
     // A full game has no room left in the history for another ply.
     if (engine.board->historyCount >= MaxGamePlies) {
         state.computerSide = Empty;
@@ -101,7 +103,7 @@ int runConsole() {
     std::string token, argument;
     while (true) {
         if (board->sideToMove == state.computerSide) {
-            computerMove(*engine, state);
+            computerMove(state);
             continue;
         }
         std::printf("qev> ");
