@@ -12,6 +12,7 @@ class Board;
 // Arguments after the subcommand name; returns the exit status.
 using ToolFunction = int (*)(int argc, char** argv);
 
+// A null usage keeps a subcommand out of the usage list: one the tools run themselves.
 struct ToolRegistration {
     ToolRegistration(const char* name, const char* usage, ToolFunction run);
 };

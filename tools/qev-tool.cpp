@@ -26,7 +26,8 @@ void printUsage() {
     std::fprintf(stderr, "usage: qev-tool COMMAND [ARGS]\n");
     std::sort(registry, registry + registryCount,
               [](const ToolEntry& a, const ToolEntry& b) { return std::strcmp(a.name, b.name) < 0; });
-    for (int i = 0; i < registryCount; ++i) std::fprintf(stderr, "  qev-tool %s\n", registry[i].usage);
+    for (int i = 0; i < registryCount; ++i)
+        if (registry[i].usage != nullptr) std::fprintf(stderr, "  qev-tool %s\n", registry[i].usage);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@ namespace qev {
 
 int totalGames = 0;
 
-namespace {
-
 // The last member keeps the defaults, so the hand-set weights stay in the race.
 void createRandomPopulation(Population& members) {
     members[PopulationSize - 1] = EvaluationParameters();
@@ -26,8 +24,6 @@ void createRandomPopulation(Population& members) {
         }
     }
 }
-
-}  // namespace
 
 int randomInRange(int lo, int hi) { return lo + nextRandom() % (hi - lo + 1); }
 

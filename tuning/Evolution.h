@@ -11,6 +11,8 @@ namespace qev {
 extern int totalGames;
 
 int randomInRange(int lo, int hi);
+// Members 0..48 with random weights within their ranges, member 49 with the defaults.
+void createRandomPopulation(Population& members);
 // A child of parent whose steps scale with each weight's spread across the population.
 EvaluationParameters mutate(const EvaluationParameters& parent, const Population& members,
                             double factor);

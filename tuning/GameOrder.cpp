@@ -1,0 +1,161 @@
+#include "tuning/GameOrder.h"
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "board/Random.h"
+#include "frontend/Engine.h"
+#include "frontend/Words.h"
+#include "tuning/GameFile.h"
+#include "tuning/TestAndTune.h"
+
+namespace qev {
+
+namespace {
+
+std::string weightList(const EvaluationParameters& weights) {
+    std::string text;
+    for (std::uint32_t t = 0; t < TunableCount; ++t) {
+        if (t > 0) text += ',';
+        text += std::to_string(weights.tunableWeight(t));
+    }
+    return text;
+}
+
+// 35 comma-separated integers; each is clamped to its weight's range as the members file's are.
+bool readWeightList(std::string_view text, EvaluationParameters& weights) {
+    for (std::uint32_t t = 0; t < TunableCount; ++t) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        const auto number = readDecimal(item);
+        if (!number || number->tooLarge) return false;
+        weights.setTunableWeight(t, static_cast<double>(number->value));
+        if ((comma == std::string_view::npos) != (t == TunableCount - 1)) return false;
+        if (comma != std::string_view::npos) text.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+std::optional<long long> readNumber(std::string_view text, long long low, long long high) {
+    const auto number = readDecimal(text);
+    if (!number || number->tooLarge || number->value < low || number->value > high) return std::nullopt;
+    return number->value;
+}
+
+}  // namespace
+
+std::vector<std::string> orderArguments(const GameOrder& order) {
+    return {"--engine1", weightList(order.engine1),
+            "--engine2", weightList(order.engine2),
+            "--engine1-plays", order.engine1White ? "white" : "black",
+            "--round", std::to_string(order.round),
+            "--white", order.whiteName,
+            "--black", order.blackName,
+            "--engine1-wins", order.engine1WinText,
+            "--engine2-wins", order.engine2WinText,
+            "--time", std::to_string(order.timeLimit),
+            "--moves", std::to_string(order.moveLimit),
+            "--seed", std::to_string(order.seed),
+            "--start", std::to_string(static_cast<long long>(order.start))};
+}
+
+std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::string& error) {
+    GameOrder order;
+    order.moveLimit = GameMoveLimit;
+    order.start = std::time(nullptr);
+    bool engine1 = false, engine2 = false, colour = false, time = false, seed = false;
+    for (int i = 0; i < argc; i += 2) {
+        const std::string_view option = argv[i];
+        if (i + 1 >= argc) {
+            error = std::string(option) + " needs a value";
+            return std::nullopt;
+        }
+        const std::string_view value = argv[i + 1];
+        bool good = true;
+        if (option == "--engine1") {
+            good = engine1 = readWeightList(value, order.engine1);
+        } else if (option == "--engine2") {
+            good = engine2 = readWeightList(value, order.engine2);
+        } else if (option == "--engine1-plays") {
+            good = colour = value == "white" || value == "black";
+            order.engine1White = value == "white";
+        } else if (option == "--round") {
+            const auto number = readNumber(value, 0, 1000000000);
+            good = number.has_value();
+            if (good) order.round = static_cast<int>(*number);
+        } else if (option == "--white") {
+            order.whiteName = value;
+        } else if (option == "--black") {
+            order.blackName = value;
+        } else if (option == "--engine1-wins") {
+            order.engine1WinText = value;
+        } else if (option == "--engine2-wins") {
+            order.engine2WinText = value;
+        } else if (option == "--time") {
+            const auto number = readNumber(value, 1, 3600000);
+            good = time = number.has_value();
+            if (good) order.timeLimit = static_cast<int>(*number);
+        } else if (option == "--moves") {
+            // A game's history holds 640 plies; the stop comes well before.
+            const auto number = readNumber(value, 1, 300);
+            good = number.has_value();
+            if (good) order.moveLimit = static_cast<int>(*number);
+        } else if (option == "--seed") {
+            const auto number = readNumber(value, 0, UINT32_MAX);
+            good = seed = number.has_value();
+            if (good) order.seed = static_cast<std::uint32_t>(*number);
+        } else if (option == "--start") {
+            const auto number = readNumber(value, 0, 1LL << 40);
+            good = number.has_value();
+            if (good) order.start = static_cast<std::time_t>(*number);
+        } else {
+            error = "unknown option " + std::string(option);
+            return std::nullopt;
+        }
+        if (!good) {
+            error = "bad value \"" + std::string(value) + "\" for " + std::string(option);
+            return std::nullopt;
+        }
+    }
+    if (!engine1 || !engine2 || !colour || !time || !seed) {
+        error = "--engine1, --engine2, --engine1-plays, --time and --seed are needed";
+        return std::nullopt;
+    }
+    // The win texts tell the results apart, so they must differ from each other and from the draw's.
+    if (order.engine1WinText.empty() || order.engine2WinText.empty() || order.engine1WinText == order.engine2WinText ||
+        order.engine1WinText == "Draw" || order.engine2WinText == "Draw") {
+        error = "--engine1-wins and --engine2-wins must be two different texts other than Draw";
+        return std::nullopt;
+    }
+    return order;
+}
+
+int playOrder(const GameOrder& order, std::FILE* record) {
+    auto first = std::make_unique<Engine>(order.engine1);
+    auto second = std::make_unique<Engine>(order.engine2);
+    TestAndTune tools;
+    tools.engine1 = first.get();
+    tools.engine2 = second.get();
+    first->newGame(true);
+    second->newGame(true);
+    seedRandom(order.seed);
+    writeGameHeader(record, order.round, order.whiteName.c_str(), order.blackName.c_str(), order.start);
+    tools.playGame(order.engine1White, order.timeLimit, record, order.engine1WinText.c_str(),
+                   order.engine2WinText.c_str(), order.moveLimit);
+    endLastGame(record);
+    std::fflush(record);
+    return tools.engine1Wins - tools.engine2Wins;
+}
+
+int engine1ScoreFromConsole(const GameOrder& order, const std::string& console) {
+    const auto endsWith = [&console](const std::string& text) {
+        const std::string line = "\n" + text + "\n";
+        return console.size() >= line.size() && console.compare(console.size() - line.size(), line.size(), line) == 0;
+    };
+    if (endsWith(order.engine1WinText)) return 1;
+    if (endsWith(order.engine2WinText)) return -1;
+    return 0;
+}
+
+}  // namespace qev

@@ -1,0 +1,53 @@
+#pragma once
+// One game of a tuning run as a worker process plays it: everything the game needs is
+// in the order, so the worker is a plain command that any machine can run.
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "eval/EvaluationParameters.h"
+
+namespace qev {
+
+struct GameOrder {
+    EvaluationParameters engine1;
+    EvaluationParameters engine2;
+    bool engine1White = true;
+    int round = 1;
+    std::string whiteName;
+    std::string blackName;
+    std::string engine1WinText;
+    std::string engine2WinText;
+    int timeLimit = 0;  // ms per move
+    int moveLimit = 0;  // full moves a side before the game is stopped
+    // The game's own stream of the generator: the board's reset would seed it from the
+    // clock, and games started in the same second would then play alike.
+    std::uint32_t seed = 0;
+    std::time_t start = 0;  // when the game started, for its header
+};
+
+// The arguments of the worker command after its name, and back. Parsing fails with a
+// message for anything the worker could not play.
+std::vector<std::string> orderArguments(const GameOrder& order);
+std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::string& error);
+
+// Plays the game: the record (header, moves, the marker and the two newlines that end a game
+// in a file) goes to record as it is played; the console text goes to standard output.
+// Returns engine 1's score: 1 for a win, -1 for a loss, 0 otherwise.
+int playOrder(const GameOrder& order, std::FILE* record);
+
+// What a worker left: its record and its console text. A finished game's result is read
+// from the console text, which ends with the win text that playGame printed.
+struct GameReport {
+    std::string record;
+    std::string console;
+    bool finished = false;
+    int engine1Score = 0;  // 1, -1 or 0, as playOrder returns
+};
+int engine1ScoreFromConsole(const GameOrder& order, const std::string& console);
+
+}  // namespace qev

@@ -1,0 +1,507 @@
+#include "tuning/ParallelTuning.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "board/Random.h"
+#include "frontend/Engine.h"
+#include "search/Search.h"
+#include "tuning/Evolution.h"
+#include "tuning/GameFile.h"
+#include "tuning/Population.h"
+#include "tuning/TestAndTune.h"
+
+namespace qev {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+namespace {
+
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+// The progress line refreshes at least this often while games run.
+constexpr int WaitMilliseconds = 500;
+
+// The run's own draws: opponents and the seeds of games and mutations, in the order of the
+// games. The same generator as the process-wide one, kept apart because the mutations draw
+// from that one: however the games finish, this stream is drawn in one order.
+class DrawStream {
+public:
+    explicit DrawStream(std::uint32_t seed) : state(seed) {}
+    int next() {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state / 65536u) % 32768u);
+    }
+    std::uint32_t nextSeed() {
+        const auto high = static_cast<std::uint32_t>(next());
+        return high << 15 | static_cast<std::uint32_t>(next());
+    }
+
+private:
+    std::uint32_t state;
+};
+
+// Games done, matches done, elapsed time and an estimate of the rest, on standard error:
+// one line rewritten in place on a terminal, a line per finished game otherwise.
+class ProgressLine {
+public:
+    ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches)
+        : shown(shown), terminal(isatty(STDERR_FILENO) == 1), tool(tool), totalGames(totalGames),
+          totalMatches(totalMatches), started(nowMilliseconds()) {}
+
+    void update(int gamesDone, int matchesDone) {
+        if (!shown) return;
+        const bool changed = gamesDone != lastGames || matchesDone != lastMatches;
+        lastGames = gamesDone;
+        lastMatches = matchesDone;
+        if (!terminal && !changed) return;
+        const std::int64_t elapsed = nowMilliseconds() - started;
+        char matches[48] = "";
+        if (totalMatches > 0) std::snprintf(matches, sizeof matches, ", %d/%d matches", matchesDone, totalMatches);
+        char left[48] = ", time left unknown";
+        if (gamesDone > 0) {
+            const std::int64_t rest = elapsed * (totalGames - gamesDone) / gamesDone;
+            std::snprintf(left, sizeof left, ", about %s left", clock(rest).c_str());
+        }
+        std::fprintf(stderr, "%s%s: %d/%d games%s, %s elapsed%s%s", terminal ? "\r\033[K" : "", tool, gamesDone,
+                     totalGames, matches, clock(elapsed).c_str(), left, terminal ? "" : "\n");
+        std::fflush(stderr);
+        drawn = terminal;
+    }
+
+    // Clears the line before other output reaches the terminal.
+    void clear() {
+        if (!drawn) return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        drawn = false;
+    }
+
+    void finish(const char* note) {
+        if (!shown) return;
+        if (drawn) std::fputc('\n', stderr);
+        if (note != nullptr) std::fprintf(stderr, "%s: %s\n", tool, note);
+        std::fflush(stderr);
+        drawn = false;
+    }
+
+private:
+    static std::string clock(std::int64_t milliseconds) {
+        const long long seconds = milliseconds / 1000;
+        char text[32];
+        if (seconds >= 3600)
+            std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        else std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+        return text;
+    }
+
+    bool shown;
+    bool terminal;
+    const char* tool;
+    int totalGames;
+    int totalMatches;
+    std::int64_t started;
+    int lastGames = -1;
+    int lastMatches = -1;
+    bool drawn = false;
+};
+
+void appendToFile(const char* name, const std::string& text) {
+    if (text.empty()) return;
+    if (std::FILE* file = std::fopen(name, "a")) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
+// A game in a file: its record whole, or of a game cut off the moves it has, left as a run
+// stopped during a game leaves it (the next evolution run closes it). Returns false for a
+// game cut off, after which nothing more is written.
+bool writeGame(const char* fileName, const GameReport& report) {
+    appendToFile(fileName, report.finished ? report.record : cutOffRecord(report.record));
+    return report.finished;
+}
+
+void printConsole(ProgressLine& progress, const std::string& text) {
+    progress.clear();
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+int stopStatus(GamePlayer::Event event) { return event == GamePlayer::Event::Failed ? 1 : 128 + stopSignal; }
+
+// The worker's last line of output says why it failed.
+std::string failureNote(int id, const GameReport& report) {
+    std::string last = report.console;
+    while (!last.empty() && last.back() == '\n') last.pop_back();
+    if (const std::size_t line = last.rfind('\n'); line != std::string::npos) last.erase(0, line + 1);
+    return "the worker of game " + std::to_string(id) + " failed" + (last.empty() ? "" : ": " + last);
+}
+
+}  // namespace
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a wait for the workers ends at once
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string cutOffRecord(const std::string& record) {
+    // A worker writes a move number and its move apart; a number without its move goes.
+    std::size_t end = record.size();
+    if (end > 0 && record[end - 1] == ' ') {
+        std::size_t start = record.find_last_of(" \n", end - 2);
+        start = start == std::string::npos ? 0 : start + 1;
+        if (end - start >= 3 && record[end - 2] == '.') end = start;
+    }
+    return record.substr(0, end);
+}
+
+std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
+    auto members = std::make_unique<Population>();
+    readMembers(*members);  // a missing or short file leaves defaults in the sets not read
+    EvaluationParameters average;
+    for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
+    DrawStream draws(options.seed);
+    std::vector<GameOrder> orders;
+    for (int g = 1; g <= games; ++g) {
+        GameOrder order;
+        order.engine1 = average;
+        order.engine1White = g % 2 == 1;
+        order.round = g;
+        order.whiteName = order.engine1White ? "Engine 1" : "Engine 2";
+        order.blackName = order.engine1White ? "Engine 2" : "Engine 1";
+        order.engine1WinText = "Engine 1 wins";
+        order.engine2WinText = "Engine 2 wins";
+        order.timeLimit = options.timeLimit > 0 ? options.timeLimit : TestTimeLimit;
+        order.moveLimit = options.moveLimit > 0 ? options.moveLimit : GameMoveLimit;
+        order.seed = draws.nextSeed();
+        orders.push_back(order);
+    }
+    return orders;
+}
+
+int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player) {
+    if (games < 0) games = 0;
+    std::vector<GameOrder> orders = testOrders(games, options);
+    std::vector<std::optional<GameReport>> reports(orders.size());
+    if (std::FILE* file = std::fopen(TestingFileName, "w")) std::fclose(file);  // created per run
+
+    ProgressLine progress(options.progress, "test", games, 0);
+    int next = 0;      // the next game to start
+    int written = 0;   // games written to the file
+    int running = 0;
+    int finished = 0;
+    int wins[2] = {0, 0};
+    // Writes the games that have ended, in their order; false once a cut-off game is written.
+    const auto writeReady = [&]() {
+        for (; written < games && reports[written]; ++written) {
+            const GameReport& report = *reports[written];
+            char line[48];
+            std::snprintf(line, sizeof line, "\ngame %d started ", written + 1);
+            printConsole(progress, line + report.console);
+            if (!writeGame(TestingFileName, report)) return false;
+            if (report.engine1Score == 1) ++wins[0];
+            if (report.engine1Score == -1) ++wins[1];
+        }
+        return true;
+    };
+    while (written < games) {
+        for (; running < options.jobs && next < games && stopSignal == 0; ++next, ++running) {
+            orders[next].start = std::time(nullptr);
+            player.start(next + 1, orders[next]);
+        }
+        int id = 0;
+        GameReport report;
+        const GamePlayer::Event event = stopSignal != 0 ? GamePlayer::Event::Stopped : player.wait(WaitMilliseconds, id, report);
+        if (event == GamePlayer::Event::Finished) {
+            --running;
+            ++finished;
+            reports[id - 1] = std::move(report);
+            writeReady();
+        } else if (event != GamePlayer::Event::TimedOut) {
+            std::string note = event == GamePlayer::Event::Failed ? failureNote(id, report) : "stopped";
+            if (event == GamePlayer::Event::Failed) reports[id - 1] = std::move(report);
+            for (auto& [stoppedId, stopped] : player.stopAll()) reports[stoppedId - 1] = std::move(stopped);
+            writeReady();
+            progress.finish(note.c_str());
+            return stopStatus(event);
+        }
+        progress.update(finished, 0);
+    }
+    std::string totals = games == 0 ? "\n\n" : "";
+    char line[96];
+    std::snprintf(line, sizeof line, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", wins[0], wins[1],
+                  games - wins[0] - wins[1]);
+    if (std::FILE* file = std::fopen(TestingFileName, "a")) {
+        std::fputs((totals + line).c_str(), file);
+        std::fclose(file);
+    }
+    progress.finish(nullptr);
+    return 0;
+}
+
+namespace {
+
+// An entry of the evolution's plan: a match, or the end of a generation. Members are
+// followed by identity: a set keeps its identity through the reversal, so a match in
+// the next generation knows which earlier matches it waits for.
+struct PlannedMatch {
+    enum class Game { Waiting, Running, Done };
+    bool endOfGeneration = false;
+    int a = 0, b = 0;                  // member indices in this generation's order
+    int identityA = 0, identityB = 0;
+    int firstGame = 0;                 // the run's number of round 1
+    std::uint32_t gameSeeds[2] = {};
+    std::uint32_t mutationSeed = 0;
+    Game games[2] = {Game::Waiting, Game::Waiting};
+    GameOrder orders[2];
+    GameReport reports[2];
+};
+
+class EvolutionPlan {
+public:
+    EvolutionPlan(int generations, const ParallelOptions& options, GamePlayer& player)
+        : generations(generations), options(options), player(player), draws(options.seed) {}
+
+    int run();
+
+private:
+    bool drawNext();
+    bool startNextGame();
+    bool startable(std::size_t entry) const;
+    void commitReady();
+    void writeMatch(const PlannedMatch& match);
+    int positionOf(int identity) const {
+        return static_cast<int>(std::find(identityAt, identityAt + PopulationSize, identity) - identityAt);
+    }
+    int finish(GamePlayer::Event event, int id, GameReport& report);
+
+    int generations;
+    const ParallelOptions& options;
+    GamePlayer& player;
+    DrawStream draws;
+    std::unique_ptr<Population> members = std::make_unique<Population>();
+    int identityAt[PopulationSize] = {};  // by position in the population as it stands
+    std::deque<PlannedMatch> plan;        // drawn and not yet applied, in the run's order
+    int drawnGenerations = 0;
+    int nextToDraw = 0;
+    int plannedEnds = 0;  // ends of generations in the plan: each reverses the order once more
+    int nextGameNumber = 1;
+    int running = 0;
+    int gamesDone = 0;
+    int matchesDone = 0;
+    std::unique_ptr<ProgressLine> progress;
+};
+
+// Draws the next entry of the run, as the one-game-at-a-time run would meet it.
+bool EvolutionPlan::drawNext() {
+    if (drawnGenerations >= generations) return false;
+    PlannedMatch entry;
+    if (nextToDraw >= PopulationSize - 1) {
+        entry.endOfGeneration = true;
+        ++plannedEnds;
+        ++drawnGenerations;
+        nextToDraw = 0;
+        plan.push_back(entry);
+        return true;
+    }
+    const int a = nextToDraw++;
+    const int k = draws.next() % (PopulationSize - a);
+    const int b = a + 1 + std::max(k - 1, 0);
+    const auto identity = [this](int position) {
+        return identityAt[plannedEnds % 2 == 1 ? PopulationSize - 1 - position : position];
+    };
+    entry.a = a;
+    entry.b = b;
+    entry.identityA = identity(a);
+    entry.identityB = identity(b);
+    entry.firstGame = nextGameNumber;
+    nextGameNumber += 2;
+    for (std::uint32_t& seed : entry.gameSeeds) seed = draws.nextSeed();
+    entry.mutationSeed = draws.nextSeed();
+    plan.push_back(entry);
+    return true;
+}
+
+// A match waits while an earlier match of either of its members is not applied yet.
+bool EvolutionPlan::startable(std::size_t entry) const {
+    const PlannedMatch& match = plan[entry];
+    for (std::size_t e = 0; e < entry; ++e) {
+        const PlannedMatch& earlier = plan[e];
+        if (earlier.endOfGeneration) continue;
+        for (int identity : {earlier.identityA, earlier.identityB})
+            if (identity == match.identityA || identity == match.identityB) return false;
+    }
+    return true;
+}
+
+bool EvolutionPlan::startNextGame() {
+    for (;;) {
+        for (std::size_t e = 0; e < plan.size(); ++e) {
+            PlannedMatch& match = plan[e];
+            if (match.endOfGeneration || !startable(e)) continue;
+            for (int round = 0; round < 2; ++round) {
+                if (match.games[round] != PlannedMatch::Game::Waiting) continue;
+                GameOrder& order = match.orders[round];
+                order.engine1 = (*members)[positionOf(match.identityA)];
+                order.engine2 = (*members)[positionOf(match.identityB)];
+                order.engine1White = round == 0;
+                order.round = round + 1;
+                const int white = (order.engine1White ? match.a : match.b) + 1;
+                const int black = (order.engine1White ? match.b : match.a) + 1;
+                order.whiteName = "Member " + std::to_string(white);
+                order.blackName = "Member " + std::to_string(black);
+                order.engine1WinText = "Member " + std::to_string(match.a + 1) + " wins";
+                order.engine2WinText = "Member " + std::to_string(match.b + 1) + " wins";
+                order.timeLimit = options.timeLimit > 0 ? options.timeLimit : EvolutionTimeLimit;
+                order.moveLimit = options.moveLimit > 0 ? options.moveLimit : GameMoveLimit;
+                order.seed = match.gameSeeds[round];
+                order.start = std::time(nullptr);
+                match.games[round] = PlannedMatch::Game::Running;
+                player.start(match.firstGame + round, order);
+                return true;
+            }
+        }
+        // Nothing can start: look further ahead, a generation's matches at most.
+        const auto matches = std::count_if(plan.begin(), plan.end(), [](const PlannedMatch& m) { return !m.endOfGeneration; });
+        if (matches >= PopulationSize - 1 || !drawNext()) return false;
+    }
+}
+
+void EvolutionPlan::writeMatch(const PlannedMatch& match) {
+    // A game cut off by an earlier run ends before this match's games follow it.
+    closeInterruptedGame(EvolutionFileName);
+    for (int round = 0; round < 2; ++round) {
+        if (match.games[round] != PlannedMatch::Game::Done) return;
+        const GameOrder& order = match.orders[round];
+        const std::tm local = localTime(order.start);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
+        char line[128];
+        std::snprintf(line, sizeof line, "\n%s game %d started: %s vs. %s\n", stamp, match.firstGame + round,
+                      order.whiteName.c_str(), order.blackName.c_str());
+        printConsole(*progress, line + match.reports[round].console);
+        if (!writeGame(EvolutionFileName, match.reports[round])) return;
+    }
+}
+
+// Applies the plan's entries whose games are all done, in order, and records each state
+// the one-game-at-a-time run would record.
+void EvolutionPlan::commitReady() {
+    while (!plan.empty()) {
+        PlannedMatch& front = plan.front();
+        if (front.endOfGeneration) {
+            // Reversed so that the members that only waited for challengers start next time.
+            std::reverse(members->begin(), members->end());
+            std::reverse(identityAt, identityAt + PopulationSize);
+            --plannedEnds;
+            writeMembers(0, *members);
+            writeAverageAndDeviation(*members);
+        } else {
+            if (front.games[0] != PlannedMatch::Game::Done || front.games[1] != PlannedMatch::Game::Done) return;
+            writeMatch(front);
+            // Each match's mutations have a stream of their own, so the result does not depend
+            // on which games happened to end first.
+            seedRandom(front.mutationSeed);
+            replaceAfterMatch(*members, front.a, front.b, front.reports[0].engine1Score + front.reports[1].engine1Score);
+            ++matchesDone;
+            if (front.a + 1 < PopulationSize - 1) writeMembers(front.a + 1, *members);
+        }
+        plan.pop_front();
+    }
+}
+
+int EvolutionPlan::finish(GamePlayer::Event event, int id, GameReport& report) {
+    const auto record = [this](int gameId, GameReport& stopped) {
+        for (PlannedMatch& match : plan) {
+            if (match.endOfGeneration || gameId < match.firstGame || gameId > match.firstGame + 1) continue;
+            match.reports[gameId - match.firstGame] = std::move(stopped);
+        }
+    };
+    const std::string note = event == GamePlayer::Event::Failed ? failureNote(id, report) : "stopped";
+    if (event == GamePlayer::Event::Failed) record(id, report);
+    for (auto& [stoppedId, stopped] : player.stopAll()) record(stoppedId, stopped);
+    // The first match not applied is the header of the members file; its games go to the
+    // game file as far as they were played.
+    if (!plan.empty() && !plan.front().endOfGeneration) {
+        PlannedMatch& front = plan.front();
+        for (int round = 0; round < 2; ++round) {
+            if (front.games[round] == PlannedMatch::Game::Running) {
+                front.games[round] = PlannedMatch::Game::Done;
+                front.reports[round].finished = false;
+            }
+        }
+        writeMatch(front);
+    }
+    progress->finish(note.c_str());
+    return stopStatus(event);
+}
+
+int EvolutionPlan::run() {
+    seedRandom(options.seed);
+    const int header = readMembers(*members);
+    int a = header;
+    if (header == -1) {
+        createRandomPopulation(*members);
+        writeMembers(0, *members);
+        writeAverageAndDeviation(*members);
+        a = 0;
+    } else if (header < 0) {
+        a = 0;  // a header no run writes: start the generation over rather than index below 0
+    }
+    for (int p = 0; p < PopulationSize; ++p) identityAt[p] = p;
+    nextToDraw = a;
+    const int firstMatches = std::max(PopulationSize - 1 - a, 0);
+    const int totalMatches = generations > 0 ? firstMatches + (generations - 1) * (PopulationSize - 1) : 0;
+    progress = std::make_unique<ProgressLine>(options.progress, "evolution", 2 * totalMatches, totalMatches);
+    // Saved first, as before every match, so an interrupted run plays this match again.
+    if (generations > 0 && a < PopulationSize - 1) writeMembers(a, *members);
+
+    for (;;) {
+        commitReady();
+        if (stopSignal != 0) {
+            GameReport none;
+            return finish(GamePlayer::Event::Stopped, 0, none);
+        }
+        while (running < options.jobs && startNextGame()) ++running;
+        if (plan.empty() && !drawNext()) break;
+        if (running == 0) continue;  // only ends of generations are left to apply
+        int id = 0;
+        GameReport report;
+        const GamePlayer::Event event = player.wait(WaitMilliseconds, id, report);
+        if (event == GamePlayer::Event::Finished) {
+            --running;
+            ++gamesDone;
+            for (PlannedMatch& match : plan) {
+                if (match.endOfGeneration || id < match.firstGame || id > match.firstGame + 1) continue;
+                match.games[id - match.firstGame] = PlannedMatch::Game::Done;
+                match.reports[id - match.firstGame] = std::move(report);
+            }
+        } else if (event != GamePlayer::Event::TimedOut) {
+            return finish(event, id, report);
+        }
+        progress->update(gamesDone, matchesDone);
+    }
+    progress->update(gamesDone, matchesDone);
+    progress->finish(nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int runParallelEvolution(int generations, const ParallelOptions& options, GamePlayer& player) {
+    EvolutionPlan plan(generations, options, player);
+    return plan.run();
+}
+
+}  // namespace qev

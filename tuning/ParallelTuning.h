@@ -1,0 +1,52 @@
+#pragma once
+// The test and evolution tools with several games at once. Each game is played by a
+// worker; this side alone draws, keeps the population and writes the files, in the order
+// a one-game-at-a-time run would, so every file reads as that run's would.
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tuning/GameOrder.h"
+
+namespace qev {
+
+// Set by the tools' handler of SIGINT and SIGTERM to the signal's number; a run stops its
+// games and leaves its files whole once it is set.
+extern volatile std::sig_atomic_t stopSignal;
+void catchStopSignals();
+
+// How a run has its games played: by worker processes (WorkerPool), or by a stand-in.
+struct GamePlayer {
+    enum class Event { Finished, Failed, TimedOut, Stopped };
+    // Starts game id (the run's game number).
+    std::function<void(int id, const GameOrder& order)> start;
+    // Waits up to timeoutMs for a started game to end. Finished and Failed give its id and
+    // report; Stopped comes once stopSignal is set.
+    std::function<Event(int timeoutMs, int& id, GameReport& report)> wait;
+    // Ends every game still being played and gives each one's report, cut off.
+    std::function<std::vector<std::pair<int, GameReport>>()> stopAll;
+};
+
+struct ParallelOptions {
+    int jobs = 1;
+    int timeLimit = 0;  // ms per move; 0 for the tool's own
+    int moveLimit = 0;  // full moves a side; 0 for the tools' 120
+    std::uint32_t seed = 0;
+    bool progress = true;  // the live line on standard error
+};
+
+// Exit statuses: 0, 1 when a worker failed, 128 + the signal when stopped.
+int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player);
+int runParallelEvolution(int generations, const ParallelOptions& options, GamePlayer& player);
+
+// The orders of a test run's games, for workers that another tool runs.
+std::vector<GameOrder> testOrders(int games, const ParallelOptions& options);
+
+// What is kept of a game cut off while its worker wrote: whole moves only.
+std::string cutOffRecord(const std::string& record);
+
+}  // namespace qev
