@@ -1,6 +1,7 @@
 #include "support/Process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,57 @@ ProcessResult runProcess(const std::string& binary, const std::vector<std::strin
     waitpid(child, &status, 0);
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.errors = readFile(errorPath);
+    return result;
+}
+
+}  // namespace qev::testing
+
+namespace qev::testing {
+
+RunningProcess::RunningProcess(const std::string& binary, const std::vector<std::string>& args,
+                               const std::string& directory) {
+    const std::string outputPath = scratch_.file("stdout");
+    const std::string errorPath = scratch_.file("stderr");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    pid_ = child;
+}
+
+RunningProcess::~RunningProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+void RunningProcess::signal(int number) {
+    if (pid_ > 0) kill(pid_, number);
+}
+
+ProcessResult RunningProcess::finish() {
+    ProcessResult result;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+        result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    }
+    pid_ = -1;
+    result.output = readFile(scratch_.file("stdout"));
+    result.errors = readFile(scratch_.file("stderr"));
     return result;
 }
 

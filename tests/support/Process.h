@@ -30,6 +30,23 @@ struct ProcessResult {
 ProcessResult runProcess(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
                          const std::string& directory = "");
 
+// A program of this build running in the background, for tests that signal it.
+class RunningProcess {
+public:
+    RunningProcess(const std::string& binary, const std::vector<std::string>& args, const std::string& directory);
+    ~RunningProcess();  // kills it if it still runs
+    RunningProcess(const RunningProcess&) = delete;
+    RunningProcess& operator=(const RunningProcess&) = delete;
+
+    void signal(int number);
+    // Waits for it to end; exitStatus is 128 + the signal when a signal ended it.
+    ProcessResult finish();
+
+private:
+    TempDirectory scratch_;
+    int pid_ = -1;
+};
+
 std::string readFile(const std::string& path);
 
 }  // namespace qev::testing

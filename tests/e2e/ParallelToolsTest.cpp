@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/Move.h"
+#include "support/Process.h"
+#include "support/Texts.h"
+#include "tuning/Population.h"
+
+namespace qev {
+namespace {
+
+using testing::lines;
+using testing::readFile;
+using testing::RunningProcess;
+using testing::runProcess;
+using testing::TempDirectory;
+
+// Games short enough for a test: a few milliseconds a move, a few moves a side.
+const std::vector<std::string> Short = {"--move-time", "5", "--moves", "3"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+struct Game {
+    std::string round, white, black, moves;
+};
+
+// The games of a file in the tools' layout; the text after the last game is left in rest.
+std::vector<Game> games(const std::string& text, std::string* rest = nullptr) {
+    static const std::regex game(
+        "\\[Event \"QEVC Test\"\\]\n\\[Site \"Home\"\\]\n\\[Date \"[0-9.]+\"\\]\n\\[Round \"([0-9]+)\"\\]\n"
+        "\\[White \"([^\"]*)\"\\]\n\\[Black \"([^\"]*)\"\\]\n\\[Result \"\\*\"\\]\n\\[Time \"[^\"]*\"\\]\n\n"
+        "([^*\\[]*)\\*\n\n");
+    std::vector<Game> found;
+    auto at = text.cbegin();
+    std::smatch match;
+    while (std::regex_search(at, text.cend(), match, game, std::regex_constants::match_continuous)) {
+        found.push_back({match[1], match[2], match[3], match[4]});
+        at = match[0].second;
+    }
+    if (rest != nullptr) *rest = std::string(at, text.cend());
+    return found;
+}
+
+// Every move legal in turn from the initial position, numbered as the files number them.
+void expectLegal(const std::string& moveText) {
+    Board board;
+    std::istringstream words(moveText);
+    int plies = 0;
+    for (std::string word; words >> word;) {
+        if (word.back() == '.') {
+            EXPECT_EQ(std::stoi(word), plies / 2 + 1) << moveText;
+            continue;
+        }
+        const Move move = parseMove(board, word);
+        ASSERT_FALSE(move.isEmpty()) << word << " in " << moveText;
+        board.makeMove(move);
+        ++plies;
+    }
+    EXPECT_GT(plies, 0);
+}
+
+std::size_t countLines(const std::string& text, const std::string& line) {
+    std::size_t count = 0;
+    for (const std::string& each : lines(text)) count += each == line;
+    return count;
+}
+
+TEST(ParallelTools, TestPlaysLegalGamesInTheirOrderAndCountsThem) {
+    TempDirectory directory;
+    const auto result = runProcess(QEV_TOOL_BINARY, with({"test", "5", "--jobs", "3"}, Short), "", directory.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    std::string rest;
+    const std::vector<Game> played = games(readFile(directory.file("Testing.pgn")), &rest);
+    ASSERT_EQ(played.size(), 5u);
+    for (int g = 1; g <= 5; ++g) {
+        SCOPED_TRACE(g);
+        const Game& game = played[g - 1];
+        EXPECT_EQ(game.round, std::to_string(g));
+        EXPECT_EQ(game.white, g % 2 == 1 ? "Engine 1" : "Engine 2");
+        EXPECT_EQ(game.black, g % 2 == 1 ? "Engine 2" : "Engine 1");
+        expectLegal(game.moves);
+    }
+    // The console shows each game in order, as the console's own test does; the totals agree.
+    const std::vector<std::string> console = lines(result.output);
+    std::vector<std::string> starts;
+    for (const std::string& line : console)
+        if (line.rfind("game ", 0) == 0) starts.push_back(line.substr(0, line.find(" started")));
+    EXPECT_EQ(starts, (std::vector<std::string>{"game 1", "game 2", "game 3", "game 4", "game 5"}));
+    const std::size_t wins1 = countLines(result.output, "Engine 1 wins");
+    const std::size_t wins2 = countLines(result.output, "Engine 2 wins");
+    EXPECT_EQ(rest, "Engine 1 wins: " + std::to_string(wins1) + "\nEngine 2 wins: " + std::to_string(wins2) +
+                        "\nDraws: " + std::to_string(5 - wins1 - wins2) + "\n");
+    // Standard error is no terminal here: one plain progress line per finished game.
+    const std::vector<std::string> progress = lines(result.errors);
+    ASSERT_EQ(progress.size(), 5u) << result.errors;
+    EXPECT_EQ(progress.back().rfind("test: 5/5 games, 0:0", 0), 0u) << progress.back();
+}
+
+TEST(ParallelTools, EvolutionFinishesTheGenerationItResumes) {
+    TempDirectory directory;
+    // Each member marked by its first weight; the match of member 47 comes next.
+    Population members;
+    for (int m = 0; m < PopulationSize; ++m) members[m].setTunableWeight(0, -m);
+    {
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(directory.path());
+        writeMembers(46, members);
+        std::filesystem::current_path(previous);
+    }
+    const auto result = runProcess(QEV_TOOL_BINARY, with({"evolution", "1", "--jobs", "4"}, Short), "", directory.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+
+    const std::vector<Game> played = games(readFile(directory.file("Evolution.pgn")));
+    ASSERT_EQ(played.size(), 6u);  // matches of members 47, 48 and 49
+    for (std::size_t g = 0; g < played.size(); ++g) {
+        SCOPED_TRACE(g);
+        const Game& round1 = played[g - g % 2];
+        EXPECT_EQ(played[g].round, g % 2 == 0 ? "1" : "2");
+        EXPECT_EQ(round1.white, "Member " + std::to_string(47 + g / 2));
+        if (g % 2 == 1) {
+            EXPECT_EQ(played[g].white, round1.black);
+            EXPECT_EQ(played[g].black, round1.white);
+        }
+        expectLegal(played[g].moves);
+    }
+    EXPECT_EQ(lines(result.output)[1].substr(20), "game 1 started: Member 47 vs. " + played[0].black);
+
+    // Members 1 to 46 played no match: the generation's end reversed them.
+    Population after;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path());
+    EXPECT_EQ(readMembers(after), 0);
+    std::filesystem::current_path(previous);
+    for (int m = 0; m < 46; ++m) EXPECT_EQ(after[49 - m].tunableWeight(0), -m) << m;
+    const std::string statistics = readFile(directory.file("average_and_desviation.txt"));
+    EXPECT_EQ(statistics.find("TOTAL DESVIATION="), statistics.rfind("TOTAL DESVIATION="));
+}
+
+// Worker processes of a run: they keep its working directory.
+int workersIn(const std::string& directory) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
+        if (!error && cwd == directory && entry.path().filename() != std::to_string(getpid())) ++count;
+    }
+    return count;
+}
+
+TEST(ParallelTools, SignalStopsTheWorkersAndLeavesTheGamesAsFarAsPlayed) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TempDirectory directory;
+        RunningProcess run(QEV_TOOL_BINARY, {"test", "6", "--jobs", "3", "--move-time", "40"}, directory.path());
+        // Long enough for the workers to have started and played some moves, far from a game's end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_EQ(workersIn(directory.path()), 4);
+        const auto stopped = std::chrono::steady_clock::now();
+        run.signal(signal);
+        const auto result = run.finish();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(3));
+        EXPECT_EQ(result.exitStatus, 128 + signal);
+        EXPECT_EQ(workersIn(directory.path()), 0);
+        EXPECT_EQ(lines(result.errors).back(), "test: stopped");
+
+        // The first game, cut off: its header and whole moves, no marker and no totals.
+        const std::string text = readFile(directory.file("Testing.pgn"));
+        EXPECT_TRUE(games(text).empty());
+        static const std::regex cutOff("\\[Event \"QEVC Test\"\\]\n(\\[[^\n]*\n){7}\n(([0-9]+\\. )?[a-h][1-8][a-h][1-8][QRBN]? \n?)+");
+        EXPECT_TRUE(std::regex_match(text, cutOff)) << text;
+        expectLegal(text.substr(text.find("\n\n") + 2));
+    }
+}
+
+TEST(ParallelTools, CommandsPlayTheTestGamesAnywhere) {
+    TempDirectory directory;
+    const auto result = runProcess(QEV_TOOL_BINARY, with({"test", "3", "--commands"}, Short), "", directory.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    const std::vector<std::string> commands = lines(result.output);
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(directory.file("Testing.pgn")));
+    std::string file;
+    for (const std::string& command : commands) {
+        const auto game = runProcess("/bin/sh", {"-c", command}, "", directory.path());
+        EXPECT_EQ(game.exitStatus, 0) << game.errors;
+        file += game.output;
+    }
+    const std::vector<Game> played = games(file);
+    ASSERT_EQ(played.size(), 3u);
+    for (int g = 1; g <= 3; ++g) EXPECT_EQ(played[g - 1].round, std::to_string(g));
+    EXPECT_EQ(played[1].white, "Engine 2");
+}
+
+TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"test"}, {"test", "-1"}, {"test", "3", "--jobs", "0"}, {"test", "3", "--jobs"}, {"test", "3", "4"},
+        {"evolution", "x"}, {"evolution", "1", "--commands"}, {"evolution", "1", "--move-time", "0"},
+        {"play-game"}, {"play-game", "--time", "5"},
+    };
+    TempDirectory directory;
+    for (const auto& args : cases) {
+        const auto result = runProcess(QEV_TOOL_BINARY, args, "", directory.path());
+        EXPECT_EQ(result.exitStatus, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_FALSE(result.errors.empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+    // The worker is the tools' own: the usage does not list it.
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {}, "").errors.find("play-game"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qev
