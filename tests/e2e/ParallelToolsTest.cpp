@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -150,6 +151,32 @@ TEST(ParallelTools, EvolutionFinishesTheGenerationItResumes) {
     EXPECT_EQ(statistics.find("TOTAL DESVIATION="), statistics.rfind("TOTAL DESVIATION="));
 }
 
+TEST(ParallelTools, ScoreReadsFromTheMovesWhatTheTestRunCounted) {
+    // The real stop after 120 moves a side, which the score knows; fast moves keep it short.
+    TempDirectory directory;
+    const auto run = runProcess(QEV_TOOL_BINARY, {"test", "3", "--jobs", "3", "--move-time", "5"}, "", directory.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const std::string file = readFile(directory.file("Testing.pgn"));
+    const auto withTotals = runProcess(QEV_TOOL_BINARY, {"score", directory.file("Testing.pgn")}, "");
+    ASSERT_EQ(withTotals.exitStatus, 0) << withTotals.errors;
+    EXPECT_EQ(withTotals.output.find("note:"), std::string::npos) << withTotals.output << file;
+
+    // Without the totals the moves alone give the same table.
+    const std::string gamesOnly = directory.file("games.pgn");
+    {
+        std::FILE* out = std::fopen(gamesOnly.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        const std::string text = file.substr(0, file.rfind("Engine 1 wins: "));
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"score", gamesOnly}, "").output, withTotals.output);
+    const std::vector<std::string> table = lines(withTotals.output);
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[1].rfind("Engine 1      3 ", 0), 0u) << table[1];
+    EXPECT_EQ(table[3], "unfinished games (*), not counted above: 0");
+}
+
 // Worker processes of a run: they keep its working directory.
 int workersIn(const std::string& directory) {
     int count = 0;
@@ -209,7 +236,7 @@ TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"test"}, {"test", "-1"}, {"test", "3", "--jobs", "0"}, {"test", "3", "--jobs"}, {"test", "3", "4"},
         {"evolution", "x"}, {"evolution", "1", "--commands"}, {"evolution", "1", "--move-time", "0"},
-        {"play-game"}, {"play-game", "--time", "5"},
+        {"play-game"}, {"play-game", "--time", "5"}, {"score"}, {"score", "/nonexistent/file.pgn"},
     };
     TempDirectory directory;
     for (const auto& args : cases) {

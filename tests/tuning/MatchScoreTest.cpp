@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/Move.h"
+#include "support/Texts.h"
+#include "tuning/MatchScore.h"
+
+namespace qev {
+namespace {
+
+using testing::knightShuffle;
+using testing::lines;
+
+std::string game(const std::string& white, const std::string& black, const std::string& result,
+                 const std::string& moves, const std::string& round = "1") {
+    return "[Event \"QEVC Test\"]\n[Site \"Home\"]\n[Round \"" + round + "\"]\n[White \"" + white + "\"]\n[Black \"" +
+           black + "\"]\n[Result \"" + result + "\"]\n\n" + moves + "\n\n";
+}
+
+std::string numbered(const std::vector<std::string>& plies) {
+    std::string text;
+    for (std::size_t i = 0; i < plies.size(); ++i) {
+        if (i % 2 == 0) text += std::to_string(i / 2 + 1) + ". ";
+        text += plies[i] + " ";
+    }
+    return text;
+}
+
+TEST(EloEstimate, LogisticScoreWithTrinomialInterval) {
+    struct Case {
+        int wins, losses, draws;
+        double elo, low, high, superiority;
+    };
+    // Worked out apart from the code: score s, Elo -400 log10(1/s - 1), the interval from
+    // s +- 1.96 sqrt(var / n) with var the mean of (points - s)^2, LOS from wins and losses.
+    const Case cases[] = {
+        {12, 8, 10, 46.6022, -54.2612, 156.2135, 0.814453},
+        {3, 1, 2, 120.4120, -93.5985, 575.4942, 0.841345},
+        {1, 3, 2, -120.4120, -575.4942, 93.5985, 0.158655},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wins);
+        const EloEstimate estimate = estimateElo(c.wins, c.losses, c.draws);
+        EXPECT_NEAR(estimate.elo, c.elo, 1e-3);
+        EXPECT_NEAR(estimate.low, c.low, 1e-3);
+        EXPECT_NEAR(estimate.high, c.high, 1e-3);
+        EXPECT_NEAR(estimate.superiority, c.superiority, 1e-5);
+    }
+    // Beyond the reach of the model: an interval past 0 or 1 points is unbounded on that side.
+    const EloEstimate lopsided = estimateElo(1, 2, 1);
+    EXPECT_TRUE(std::isinf(lopsided.low) && lopsided.low < 0);
+    EXPECT_NEAR(lopsided.high, 221.1663, 1e-3);
+    EXPECT_TRUE(std::isinf(estimateElo(5, 0, 0).elo));
+    EXPECT_TRUE(std::isnan(estimateElo(0, 0, 4).superiority));  // no win and no loss
+    EXPECT_TRUE(std::isnan(estimateElo(0, 0, 0).elo));
+}
+
+TEST(MatchScore, CountsResultTagsPerPlayerAndUnfinishedGamesApart) {
+    const std::string file =
+        game("Alice", "Bob", "1-0", "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0") +
+        game("Bob", "Alice", "1/2-1/2", "1. d4 {a comment} d5 (1... Nf6 2. c4) 2. c4 $1 e6 1/2-1/2") +
+        game("Alice", "Carol", "1-0", "1. e4 1-0") + game("Carol", "Alice", "0-1", "1. e4 0-1") +
+        game("Bob", "Carol", "0-1", "; a comment line\n1. e4 0-1") + game("Alice", "Bob", "0-1", "0-1") +
+        game("Carol", "Bob", "*", "1. e4 e5 *") + game("Alice", "Carol", "1/2-1/2", "1/2-1/2") + "%escaped line\n";
+    const Scores scores = scoreFiles({readPgn(file)});
+    ASSERT_EQ(scores.players.size(), 3u);
+    EXPECT_EQ(scores.unfinished, 1);
+    EXPECT_TRUE(scores.notes.empty());
+    const std::vector<std::string> table = lines(scoreTable(scores));
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(table[0], "player  games   wins losses  draws   score     Elo       95% interval    LOS     *");
+    EXPECT_EQ(table[1], "Alice       6      3      1      2   66.7%  +120.4    -93.6 to +575.5  84.1%     0");
+    EXPECT_EQ(table[2], "Bob         4      1      2      1   37.5%   -88.7     -inf to +221.2  28.2%     1");
+    EXPECT_EQ(table[3], "Carol       4      1      2      1   37.5%   -88.7     -inf to +221.2  28.2%     1");
+    EXPECT_EQ(table[4], "unfinished games (*), not counted above: 1");
+}
+
+// A game of the tools as the moves end it, with the side to move last the one that decided.
+TEST(MatchScore, JudgesTheToolsGamesFromTheirMoves) {
+    // A game that reaches the stop, 120 moves a side, with no repetition at its end.
+    std::vector<std::string> long_;
+    {
+        Board board;
+        std::mt19937 draws(11);
+        while (long_.size() < 240) {
+            const auto moves = board.generateMoves();
+            ASSERT_GT(moves->count, 0);
+            const Move move = moves->moves[draws() % static_cast<unsigned>(moves->count)];
+            long_.push_back(moveToText(move));
+            board.makeMove(move);
+        }
+    }
+    const std::vector<std::string> short_(long_.begin(), long_.end() - 2);
+    struct Case {
+        std::string moves;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"1. f2f3 e7e5 2. g2g4 d8h4 *", Outcome::BlackWins},  // mate on the board
+        // Stalemate after White's tenth move.
+        {numbered({"e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4", "a6h6", "a5c7", "f7f6", "c7d7", "e8f7",
+                   "d7b7", "d8d3", "b7b8", "d3h7", "b8c8", "f7g6", "c8e6"}) + "*",
+         Outcome::Draw},
+        {"1. e2e4 e7e5 2. g1f3 *", Outcome::WhiteWins},  // Black, to move, gave up
+        {"1. e2e4 e7e5 *", Outcome::BlackWins},
+        // The start recurs for the third time after nine plies: the side to move saw the repetition.
+        {numbered(knightShuffle(9)) + "*", Outcome::Draw},
+        {numbered(knightShuffle(8)) + "*", Outcome::BlackWins},
+        {numbered(long_) + "*", Outcome::Draw},  // stopped after 120 moves a side
+        {numbered(short_) + "*", Outcome::BlackWins},
+        {"1. e4 e5 *", Outcome::Unfinished},  // not the tools' notation
+        {"1. e2e4 e2e4 *", Outcome::Unfinished},  // no legal game
+        {"1. e2e4 e7e5 ", Outcome::Unfinished},  // cut off: no termination
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves);
+        const PgnFile file = readPgn(game("Engine 1", "Engine 2", "*", c.moves));
+        ASSERT_EQ(file.games.size(), 1u);
+        EXPECT_EQ(judgeGame(file.games[0]), c.outcome);
+    }
+}
+
+TEST(MatchScore, MatchPlayedAgainAfterItWasCutOffCountsApart) {
+    // Member 3's match: cut off in round 2 and played again; then cut off in round 1 and played again.
+    const std::string file = game("Member 3", "Member 9", "*", "1. e2e4 e7e5 *", "1") +
+                             game("Member 9", "Member 3", "*", "1. e2e4 *", "2") +
+                             game("Member 3", "Member 20", "*", "1. d2d4 *", "1") +
+                             game("Member 3", "Member 20", "*", "1. e2e4 *", "1") +
+                             game("Member 20", "Member 3", "*", "1. e2e4 e7e5 *", "2") +
+                             game("Member 4", "Member 5", "*", "1. e2e4 *", "1");
+    const std::vector<Outcome> outcomes = fileOutcomes(readPgn(file));
+    const std::vector<Outcome> expected = {Outcome::BlackWins, Outcome::Unfinished, Outcome::Unfinished,
+                                           Outcome::WhiteWins, Outcome::BlackWins,  Outcome::WhiteWins};
+    EXPECT_EQ(outcomes, expected);
+}
+
+TEST(MatchScore, TotalsOfAWholeTestRunCountAndAreCheckedAgainstTheMoves) {
+    const std::string games = game("Engine 1", "Engine 2", "*", "1. e2e4 e7e5 2. g1f3 *", "1") +
+                              game("Engine 2", "Engine 1", "*", "1. f2f3 e7e5 2. g2g4 d8h4 *", "2") +
+                              game("Engine 1", "Engine 2", "*", numbered(knightShuffle(9)) + "*", "3");
+    const PgnFile agreeing = readPgn(games + "Engine 1 wins: 2\nEngine 2 wins: 0\nDraws: 1\n");
+    ASSERT_TRUE(agreeing.hasTotals);
+    Scores scores = scoreFiles({agreeing});
+    EXPECT_TRUE(scores.notes.empty());
+    ASSERT_EQ(scores.players.size(), 2u);
+    EXPECT_EQ(scores.players[0].name, "Engine 1");
+    EXPECT_EQ(scores.players[0].wins, 2);
+    EXPECT_EQ(scores.players[0].draws, 1);
+    EXPECT_EQ(scores.players[1].losses, 2);
+
+    // Two runs' files add up; totals the moves contradict still count, with a note.
+    scores = scoreFiles({agreeing, readPgn(games + "Engine 1 wins: 0\nEngine 2 wins: 1\nDraws: 2\n")});
+    ASSERT_EQ(scores.notes.size(), 1u);
+    EXPECT_EQ(scores.notes[0].rfind("file 2: its totals (0, 1, 2)", 0), 0u) << scores.notes[0];
+    EXPECT_EQ(scores.players[0].wins, 2);
+    EXPECT_EQ(scores.players[0].losses, 1);
+    EXPECT_EQ(scores.players[0].draws, 3);
+
+    // Without its totals a test file is judged game by game; a game after the totals undoes them.
+    EXPECT_FALSE(readPgn(games).hasTotals);
+    EXPECT_FALSE(readPgn(games + "Engine 1 wins: 2\nEngine 2 wins: 0\nDraws: 1\n" + games).hasTotals);
+    EXPECT_FALSE(readPgn(games + "Engine 1 wins: 2\nDraws: 1\n").hasTotals);
+    EXPECT_EQ(scoreFiles({readPgn(games)}).players[0].wins, 2);
+}
+
+}  // namespace
+}  // namespace qev

@@ -1,0 +1,60 @@
+#pragma once
+// The score of game files: results per player, and the Elo difference with its error.
+// The tools' own files carry no results (every Result tag is "*"), so a game of theirs is
+// judged from its moves by the rules that ended it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qev {
+
+struct PgnGame {
+    std::string white, black, round, result;  // tags; empty when absent
+    std::string moveText;
+    std::string termination;  // "1-0", "0-1", "1/2-1/2", "*", or empty when the game has none
+};
+
+struct PgnFile {
+    std::vector<PgnGame> games;
+    // The totals that close a whole test run's file: engine 1's wins, engine 2's, draws.
+    bool hasTotals = false;
+    int totals[3] = {0, 0, 0};
+};
+
+PgnFile readPgn(std::string_view text);
+
+enum class Outcome { WhiteWins, BlackWins, Draw, Unfinished };
+
+// From the Result tag or the termination when either gives one; otherwise from the moves.
+Outcome judgeGame(const PgnGame& game);
+// Every game's outcome, with the games that the file shows were cut off as unfinished:
+// a game without its termination, and a match that the next run played again from its start.
+std::vector<Outcome> fileOutcomes(const PgnFile& file);
+
+struct PlayerScore {
+    std::string name;
+    int wins = 0, losses = 0, draws = 0, unfinished = 0;
+};
+
+struct Scores {
+    std::vector<PlayerScore> players;  // in the order they first appear
+    int unfinished = 0;                // games without a result, counted apart
+    std::vector<std::string> notes;    // totals of a file that its moves contradict
+};
+// The totals that close a whole test run's file stand for its games.
+Scores scoreFiles(const std::vector<PgnFile>& files);
+
+struct EloEstimate {
+    double score = 0;     // points per game, 0 to 1
+    double elo = 0;       // the logistic model's difference for that score; infinite at 0 or 1
+    double low = 0;       // the 95% interval from the trinomial variance of one game's points
+    double high = 0;
+    double superiority = 0;  // likelihood of superiority from wins and losses; NaN without either
+};
+EloEstimate estimateElo(int wins, int losses, int draws);
+
+// One line per player under a heading, then the count of unfinished games and the notes.
+std::string scoreTable(const Scores& scores);
+
+}  // namespace qev
