@@ -177,6 +177,30 @@ TEST(ParallelTools, ScoreReadsFromTheMovesWhatTheTestRunCounted) {
     EXPECT_EQ(table[3], "unfinished games (*), not counted above: 0");
 }
 
+TEST(ParallelTools, PlotDrawsTheStatisticsFileOfTheWorkingDirectory) {
+    TempDirectory directory;
+    {
+        const auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(directory.path());
+        Population members;
+        for (int m = 0; m < PopulationSize; ++m) members[m].setTunableWeight(3, m);
+        writeAverageAndDeviation(members);
+        writeAverageAndDeviation(members);
+        std::filesystem::current_path(previous);
+    }
+    auto result = runProcess(QEV_TOOL_BINARY, {"plot"}, "", directory.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.output, "evolution.svg: 2 blocks\n");
+    const std::string svg = readFile(directory.file("evolution.svg"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("passedPawnFreePath"), std::string::npos);
+    EXPECT_NE(svg.find("mean 24.5, deviation 14.5774, default 20"), std::string::npos);
+
+    result = runProcess(QEV_TOOL_BINARY, {"plot", "average_and_desviation.txt", "-o", "other.svg"}, "", directory.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(readFile(directory.file("other.svg")), svg);
+}
+
 // Worker processes of a run: they keep its working directory.
 int workersIn(const std::string& directory) {
     int count = 0;
@@ -237,6 +261,7 @@ TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
         {"test"}, {"test", "-1"}, {"test", "3", "--jobs", "0"}, {"test", "3", "--jobs"}, {"test", "3", "4"},
         {"evolution", "x"}, {"evolution", "1", "--commands"}, {"evolution", "1", "--move-time", "0"},
         {"play-game"}, {"play-game", "--time", "5"}, {"score"}, {"score", "/nonexistent/file.pgn"},
+        {"plot"}, {"plot", "/nonexistent/statistics.txt"}, {"plot", "a.txt", "b.txt"}, {"plot", "-o"},
     };
     TempDirectory directory;
     for (const auto& args : cases) {

@@ -1,0 +1,50 @@
+// A picture of the evolution from its statistics file, as one SVG file.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/Tool.h"
+#include "tuning/EvolutionPlot.h"
+#include "tuning/Population.h"
+
+namespace qev {
+
+namespace {
+
+constexpr const char* PlotUsage = "plot [STATISTICS] [-o SVG]";
+
+int runPlot(int argc, char** argv) {
+    std::string input = AverageFileName;
+    std::string output = "evolution.svg";
+    bool haveInput = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "-o" && i + 1 < argc) output = argv[++i];
+        else if (!haveInput && argument != "-o") input = argument, haveInput = true;
+        else return usageError("usage: qev-tool %s", PlotUsage);
+    }
+    std::ifstream in(input, std::ios::binary);
+    if (!in) return usageError("cannot read \"%s\"", input.c_str());
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const std::vector<StatisticsBlock> blocks = readStatistics(text.str(), error);
+    if (!error.empty()) return usageError("%s: %s", input.c_str(), error.c_str());
+    if (blocks.empty()) return usageError("%s holds no complete block", input.c_str());
+    const std::string svg = plotEvolution(blocks, input);
+    std::FILE* file = std::fopen(output.c_str(), "w");
+    if (file == nullptr || std::fwrite(svg.data(), 1, svg.size(), file) != svg.size() || std::fclose(file) != 0) {
+        std::fprintf(stderr, "qev-tool: cannot write \"%s\"\n", output.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu blocks\n", output.c_str(), blocks.size());
+    return 0;
+}
+
+const ToolRegistration plotRegistration{"plot", PlotUsage, &runPlot};
+
+}  // namespace
+
+}  // namespace qev

@@ -1,0 +1,292 @@
+#include "tuning/EvolutionPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qev {
+
+namespace {
+
+using P = EvaluationParameters;
+
+}  // namespace
+
+const TunableName TunableNames[TunableCount] = {
+    {"doubledPawn", &P::doubledPawn},
+    {"backwardPawn", &P::backwardPawn},
+    {"passedPawnPerRank", &P::passedPawnPerRank},
+    {"passedPawnFreePath", &P::passedPawnFreePath},
+    {"rookHalfOpenFile", &P::rookHalfOpenFile},
+    {"rookOpenFile", &P::rookOpenFile},
+    {"rookOnSeventh", &P::rookOnSeventh},
+    {"bishopLineOnMajor", &P::bishopLineOnMajor},
+    {"rookLineOnRoyal", &P::rookLineOnRoyal},
+    {"knightNearEnemyEarly", &P::knightNearEnemyEarly},
+    {"knightNearEnemy", &P::knightNearEnemy},
+    {"knightOutpost", &P::knightOutpost},
+    {"knightKingDistance", &P::knightKingDistance},
+    {"bishopEndgame", &P::bishopEndgame},
+    {"bishopKingZone", &P::bishopKingZone},
+    {"enPriseMiddlegame", &P::enPriseMiddlegame},
+    {"enPriseEndgame", &P::enPriseEndgame},
+    {"pinnedMiddlegame", &P::pinnedMiddlegame},
+    {"pinnedEndgame", &P::pinnedEndgame},
+    {"isolatedPawnFileA", &P::isolatedPawnFileA},
+    {"isolatedPawnFileB", &P::isolatedPawnFileB},
+    {"isolatedPawnFileC", &P::isolatedPawnFileC},
+    {"isolatedPawnFileD", &P::isolatedPawnFileD},
+    {"isolatedPawnFileE", &P::isolatedPawnFileE},
+    {"isolatedPawnFileF", &P::isolatedPawnFileF},
+    {"isolatedPawnFileG", &P::isolatedPawnFileG},
+    {"isolatedPawnFileH", &P::isolatedPawnFileH},
+    {"shieldPawnAdvancedOne", &P::shieldPawnAdvancedOne},
+    {"shieldPawnAdvancedFar", &P::shieldPawnAdvancedFar},
+    {"shieldPawnMissing", &P::shieldPawnMissing},
+    {"stormFileOpen", &P::stormFileOpen},
+    {"stormPawnNear", &P::stormPawnNear},
+    {"stormPawnFar", &P::stormPawnFar},
+    {"kingOpenFile", &P::kingOpenFile},
+    {"kingAttacker", &P::kingAttacker},
+};
+
+namespace {
+
+// A real number that runs to the end of the text or to the given delimiter.
+bool readReal(std::string_view text, double& value) {
+    const std::string copy(text);
+    if (copy.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && std::isfinite(value);
+}
+
+// "t: default=D, av=M, sd=S", the line of tuning index t - 1.
+bool readWeightLine(std::string_view line, std::uint32_t t, StatisticsBlock& block) {
+    const std::string prefix = std::to_string(t + 1) + ": default=";
+    if (line.substr(0, prefix.size()) != prefix) return false;
+    line.remove_prefix(prefix.size());
+    const std::size_t mean = line.find(", av=");
+    const std::size_t deviation = line.find(", sd=");
+    if (mean == std::string_view::npos || deviation == std::string_view::npos || deviation < mean) return false;
+    double defaultValue = 0;
+    if (!readReal(line.substr(0, mean), defaultValue)) return false;
+    block.defaults[t] = static_cast<int>(defaultValue);
+    return readReal(line.substr(mean + 5, deviation - mean - 5), block.means[t]) &&
+           readReal(line.substr(deviation + 5), block.deviations[t]);
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string coordinate(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// Round steps (1, 2 or 5 times a power of ten), the finest that gives at most six ticks.
+std::vector<double> ticks(double low, double high, bool integers) {
+    const double range = high - low;
+    double step = std::pow(10.0, std::floor(std::log10(range / 6)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        const double candidate = factor * std::pow(10.0, std::floor(std::log10(range / 6)));
+        step = candidate;
+        if (range / candidate <= 6) break;
+    }
+    if (integers) step = std::max(1.0, std::round(step));
+    std::vector<double> values;
+    for (double tick = std::ceil(low / step - 1e-9) * step; tick <= high + step * 1e-9; tick += step)
+        values.push_back(std::fabs(tick) < step * 1e-9 ? 0.0 : tick);
+    return values;
+}
+
+// Sizes in pixels.
+constexpr int Columns = 6;
+constexpr int PanelWidth = 300, PanelHeight = 210;
+constexpr int Left = 50, Right = 12, Top = 26, Bottom = 36;  // the plot area within a panel
+constexpr int HeaderHeight = 56;
+
+struct Series {
+    const char* name;
+    const char* id;
+    std::vector<double> means, deviations;  // deviations empty: no band
+    std::vector<int> defaults;               // empty: no default line
+};
+
+std::string panel(const Series& series, int index, const char* valueLabel) {
+    const int blocks = static_cast<int>(series.means.size());
+    const double x0 = Left, x1 = PanelWidth - Right, y0 = Top, y1 = PanelHeight - Bottom;
+    // Ranges that hold the band and the default, with a little room.
+    double low = series.means[0], high = series.means[0];
+    for (int k = 0; k < blocks; ++k) {
+        const double spread = series.deviations.empty() ? 0 : series.deviations[k];
+        low = std::min(low, series.means[k] - spread);
+        high = std::max(high, series.means[k] + spread);
+        if (!series.defaults.empty()) {
+            low = std::min(low, static_cast<double>(series.defaults[k]));
+            high = std::max(high, static_cast<double>(series.defaults[k]));
+        }
+    }
+    if (high - low < 1e-9) {
+        low -= 1;
+        high += 1;
+    }
+    const double room = (high - low) * 0.05;
+    low -= room;
+    high += room;
+    const double first = blocks == 1 ? 0.5 : 1, last = blocks == 1 ? 1.5 : blocks;
+    const auto x = [&](double block) { return x0 + (block - first) / (last - first) * (x1 - x0); };
+    const auto y = [&](double value) { return y1 - (value - low) / (high - low) * (y1 - y0); };
+
+    std::string svg;
+    const int px = index % Columns * PanelWidth, py = HeaderHeight + index / Columns * PanelHeight;
+    svg += "<g class=\"panel\" id=\"" + std::string(series.id) + "\" transform=\"translate(" + std::to_string(px) +
+           "," + std::to_string(py) + ")\">\n";
+    svg += "<title>" + std::string(series.name) + "</title>\n";
+    svg += "<rect x=\"" + coordinate(x0) + "\" y=\"" + coordinate(y0) + "\" width=\"" + coordinate(x1 - x0) +
+           "\" height=\"" + coordinate(y1 - y0) + "\" fill=\"#fafafa\" stroke=\"#999\"/>\n";
+    svg += "<text class=\"name\" x=\"" + coordinate((x0 + x1) / 2) + "\" y=\"17\" text-anchor=\"middle\" "
+           "font-weight=\"bold\">" + series.name + "</text>\n";
+    for (const double tick : ticks(low, high, false)) {
+        svg += "<line x1=\"" + coordinate(x0) + "\" x2=\"" + coordinate(x1) + "\" y1=\"" + coordinate(y(tick)) +
+               "\" y2=\"" + coordinate(y(tick)) + "\" stroke=\"#e3e3e3\"/>\n";
+        svg += "<text x=\"" + coordinate(x0 - 4) + "\" y=\"" + coordinate(y(tick) + 4) + "\" text-anchor=\"end\">" +
+               number(tick) + "</text>\n";
+    }
+    for (const double tick : ticks(first, last, true)) {
+        if (tick < first - 1e-9 || tick > last + 1e-9) continue;
+        svg += "<line x1=\"" + coordinate(x(tick)) + "\" x2=\"" + coordinate(x(tick)) + "\" y1=\"" + coordinate(y1) +
+               "\" y2=\"" + coordinate(y1 + 4) + "\" stroke=\"#666\"/>\n";
+        svg += "<text x=\"" + coordinate(x(tick)) + "\" y=\"" + coordinate(y1 + 15) + "\" text-anchor=\"middle\">" +
+               number(tick) + "</text>\n";
+    }
+    svg += "<text class=\"axis\" x=\"" + coordinate((x0 + x1) / 2) + "\" y=\"" + coordinate(PanelHeight - 5.0) +
+           "\" text-anchor=\"middle\">block</text>\n";
+    svg += "<text class=\"axis\" transform=\"translate(12," + coordinate((y0 + y1) / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\">" + valueLabel + "</text>\n";
+
+    if (!series.deviations.empty()) {
+        std::string band;
+        for (int k = 0; k < blocks; ++k)
+            band += coordinate(x(k + 1)) + "," + coordinate(y(series.means[k] + series.deviations[k])) + " ";
+        for (int k = blocks - 1; k >= 0; --k)
+            band += coordinate(x(k + 1)) + "," + coordinate(y(series.means[k] - series.deviations[k])) + " ";
+        svg += "<polygon class=\"band\" points=\"" + band + "\" fill=\"#9ecae1\" fill-opacity=\"0.55\" "
+               "stroke=\"#9ecae1\"/>\n";
+    }
+    if (!series.defaults.empty()) {
+        std::string line;
+        for (int k = 0; k < blocks; ++k) line += coordinate(x(k + 1)) + "," + coordinate(y(series.defaults[k])) + " ";
+        if (blocks == 1) line += coordinate(x1) + "," + coordinate(y(series.defaults[0])) + " ";
+        svg += "<polyline class=\"default\" points=\"" + line + "\" fill=\"none\" stroke=\"#d62728\" "
+               "stroke-width=\"1.5\" stroke-dasharray=\"6,4\"/>\n";
+    }
+    std::string line;
+    for (int k = 0; k < blocks; ++k) line += coordinate(x(k + 1)) + "," + coordinate(y(series.means[k])) + " ";
+    svg += "<polyline class=\"mean\" points=\"" + line + "\" fill=\"none\" stroke=\"#08519c\" stroke-width=\"2\"/>\n";
+    // A point per block, whose tooltip gives the block's values.
+    for (int k = 0; k < blocks; ++k) {
+        std::string values = "block " + std::to_string(k + 1) + ": ";
+        if (series.deviations.empty()) values += "total " + number(series.means[k]);
+        else values += "mean " + number(series.means[k]) + ", deviation " + number(series.deviations[k]);
+        if (!series.defaults.empty()) values += ", default " + std::to_string(series.defaults[k]);
+        svg += "<circle cx=\"" + coordinate(x(k + 1)) + "\" cy=\"" + coordinate(y(series.means[k])) +
+               "\" r=\"2.5\" fill=\"#08519c\"><title>" + values + "</title></circle>\n";
+    }
+    svg += "</g>\n";
+    return svg;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<StatisticsBlock> readStatistics(std::string_view text, std::string& error) {
+    std::vector<StatisticsBlock> blocks;
+    StatisticsBlock block;
+    std::uint32_t t = 0;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        const bool lineEnded = end < text.size();
+        text.remove_prefix(std::min(end + 1, text.size()));
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        bool good;
+        if (t == TunableCount) {
+            constexpr std::string_view Total = "TOTAL DESVIATION=";
+            good = line.substr(0, Total.size()) == Total && readReal(line.substr(Total.size()), block.totalDeviation);
+            if (good) {
+                blocks.push_back(block);
+                block = StatisticsBlock();
+                t = 0;
+            }
+        } else {
+            good = readWeightLine(line, t, block);
+            ++t;
+        }
+        // A last line without its newline was cut off as it was written, like its block.
+        if (!good && !lineEnded) break;
+        if (!good) {
+            error = "line " + std::to_string(lineNumber) + " is not the statistics file's: \"" + std::string(line) + "\"";
+            return {};
+        }
+    }
+    return blocks;
+}
+
+std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std::string& title) {
+    const int panels = TunableCount + 1;
+    const int rows = (panels + Columns - 1) / Columns;
+    const int width = Columns * PanelWidth, height = HeaderHeight + rows * PanelHeight;
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
+           "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg += "<text x=\"12\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" + escaped(title) + ": " +
+           std::to_string(blocks.size()) + " blocks, one a generation</text>\n";
+    // The legend.
+    svg += "<g class=\"legend\" transform=\"translate(12,38)\">\n"
+           "<line x1=\"0\" x2=\"24\" y1=\"6\" y2=\"6\" stroke=\"#08519c\" stroke-width=\"2\"/>"
+           "<text x=\"30\" y=\"10\">population mean</text>\n"
+           "<rect x=\"150\" y=\"0\" width=\"24\" height=\"12\" fill=\"#9ecae1\" fill-opacity=\"0.55\"/>"
+           "<text x=\"180\" y=\"10\">mean plus and minus one deviation</text>\n"
+           "<line x1=\"390\" x2=\"414\" y1=\"6\" y2=\"6\" stroke=\"#d62728\" stroke-width=\"1.5\" "
+           "stroke-dasharray=\"6,4\"/><text x=\"420\" y=\"10\">default weight</text>\n</g>\n";
+    if (!blocks.empty()) {
+        for (std::uint32_t t = 0; t < TunableCount; ++t) {
+            Series series{TunableNames[t].name, TunableNames[t].name, {}, {}, {}};
+            for (const StatisticsBlock& block : blocks) {
+                series.means.push_back(block.means[t]);
+                series.deviations.push_back(block.deviations[t]);
+                series.defaults.push_back(block.defaults[t]);
+            }
+            svg += panel(series, static_cast<int>(t), "weight");
+        }
+        Series total{"total deviation", "totalDeviation", {}, {}, {}};
+        for (const StatisticsBlock& block : blocks) total.means.push_back(block.totalDeviation);
+        svg += panel(total, TunableCount, "sum of deviations");
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace qev
