@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "tools/Tool.h"
 #include "tuning/GameOrder.h"
@@ -107,13 +108,18 @@ int runTest(int argc, char** argv) {
     RunArguments run;
     if (!readRunArguments(argc, argv, TestUsage, true, run)) return ToolUsageError;
     if (!run.commands) return runWithWorkers(false, run);
-    // One worker command a line, for a tool that runs commands on other machines.
+    // One worker command a line, for a tool that runs commands on other machines. Without
+    // --start, each game's header gives the time the worker started it.
     const std::string program = shellQuoted(programPath());
     for (const GameOrder& order : testOrders(static_cast<int>(run.count), run.options)) {
         std::string line = program + " " + WorkerCommand;
-        for (const std::string& argument : orderArguments(order)) {
-            line += ' ';
-            line += shellQuoted(argument);
+        const std::vector<std::string> arguments = orderArguments(order);
+        for (std::size_t i = 0; i < arguments.size(); i += 2) {
+            if (arguments[i] == "--start") continue;
+            for (std::size_t word = i; word < i + 2; ++word) {
+                line += ' ';
+                line += shellQuoted(arguments[word]);
+            }
         }
         std::printf("%s\n", line.c_str());
     }

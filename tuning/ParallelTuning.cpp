@@ -52,8 +52,20 @@ private:
 class ProgressLine {
 public:
     ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches)
-        : shown(shown), terminal(isatty(STDERR_FILENO) == 1), tool(tool), totalGames(totalGames),
-          totalMatches(totalMatches), started(nowMilliseconds()) {}
+        : shown(shown), terminal(isatty(STDERR_FILENO) == 1), sharedTerminal(terminal && isatty(STDOUT_FILENO) == 1),
+          tool(tool), totalGames(totalGames), totalMatches(totalMatches), started(nowMilliseconds()) {}
+
+    // The games' console lines, on standard output.
+    void console(const std::string& text) {
+        clear();
+        // On a terminal shared with the line, the line was given a line of its own.
+        const char* rest = text.c_str();
+        if (lineAdded && *rest == '\n') ++rest;
+        lineAdded = false;
+        std::fputs(rest, stdout);
+        std::fflush(stdout);
+        if (!text.empty()) consoleLineEnded = text.back() == '\n';
+    }
 
     void update(int gamesDone, int matchesDone) {
         if (!shown) return;
@@ -61,6 +73,12 @@ public:
         lastGames = gamesDone;
         lastMatches = matchesDone;
         if (!terminal && !changed) return;
+        if (sharedTerminal && !consoleLineEnded) {
+            // Rewriting the line must not wipe a game's line of dots.
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+            consoleLineEnded = lineAdded = true;
+        }
         const std::int64_t elapsed = nowMilliseconds() - started;
         char matches[48] = "";
         if (totalMatches > 0) std::snprintf(matches, sizeof matches, ", %d/%d matches", matchesDone, totalMatches);
@@ -103,6 +121,9 @@ private:
 
     bool shown;
     bool terminal;
+    bool sharedTerminal;  // standard output is a terminal too
+    bool consoleLineEnded = true;
+    bool lineAdded = false;
     const char* tool;
     int totalGames;
     int totalMatches;
@@ -126,12 +147,6 @@ void appendToFile(const char* name, const std::string& text) {
 bool writeGame(const char* fileName, const GameReport& report) {
     appendToFile(fileName, report.finished ? report.record : cutOffRecord(report.record));
     return report.finished;
-}
-
-void printConsole(ProgressLine& progress, const std::string& text) {
-    progress.clear();
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
 }
 
 int stopStatus(GamePlayer::Event event) { return event == GamePlayer::Event::Failed ? 1 : 128 + stopSignal; }
@@ -208,7 +223,7 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
             const GameReport& report = *reports[written];
             char line[48];
             std::snprintf(line, sizeof line, "\ngame %d started ", written + 1);
-            printConsole(progress, line + report.console);
+            progress.console(line + report.console);
             if (!writeGame(TestingFileName, report)) return false;
             if (report.engine1Score == 1) ++wins[0];
             if (report.engine1Score == -1) ++wins[1];
@@ -390,7 +405,7 @@ void EvolutionPlan::writeMatch(const PlannedMatch& match) {
         char line[128];
         std::snprintf(line, sizeof line, "\n%s game %d started: %s vs. %s\n", stamp, match.firstGame + round,
                       order.whiteName.c_str(), order.blackName.c_str());
-        printConsole(*progress, line + match.reports[round].console);
+        progress->console(line + match.reports[round].console);
         if (!writeGame(EvolutionFileName, match.reports[round])) return;
     }
 }

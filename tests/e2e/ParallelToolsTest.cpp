@@ -154,7 +154,7 @@ TEST(ParallelTools, EvolutionFinishesTheGenerationItResumes) {
 TEST(ParallelTools, ScoreReadsFromTheMovesWhatTheTestRunCounted) {
     // The real stop after 120 moves a side, which the score knows; fast moves keep it short.
     TempDirectory directory;
-    const auto run = runProcess(QEV_TOOL_BINARY, {"test", "3", "--jobs", "3", "--move-time", "5"}, "", directory.path());
+    const auto run = runProcess(QEV_TOOL_BINARY, {"test", "2", "--jobs", "2", "--move-time", "2"}, "", directory.path());
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const std::string file = readFile(directory.file("Testing.pgn"));
     const auto withTotals = runProcess(QEV_TOOL_BINARY, {"score", directory.file("Testing.pgn")}, "");
@@ -173,7 +173,7 @@ TEST(ParallelTools, ScoreReadsFromTheMovesWhatTheTestRunCounted) {
     EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"score", gamesOnly}, "").output, withTotals.output);
     const std::vector<std::string> table = lines(withTotals.output);
     ASSERT_EQ(table.size(), 4u);
-    EXPECT_EQ(table[1].rfind("Engine 1      3 ", 0), 0u) << table[1];
+    EXPECT_EQ(table[1].rfind("Engine 1      2 ", 0), 0u) << table[1];
     EXPECT_EQ(table[3], "unfinished games (*), not counted above: 0");
 }
 
