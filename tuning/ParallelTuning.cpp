@@ -101,8 +101,8 @@ public:
         drawn = false;
     }
 
+    // Ends the line; a note (why the run stopped) is printed even without the line.
     void finish(const char* note) {
-        if (!shown) return;
         if (drawn) std::fputc('\n', stderr);
         if (note != nullptr) std::fprintf(stderr, "%s: %s\n", tool, note);
         std::fflush(stderr);

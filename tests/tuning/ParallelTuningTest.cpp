@@ -14,6 +14,7 @@
 #include "tuning/GameOrder.h"
 #include "tuning/ParallelTuning.h"
 #include "tuning/Population.h"
+#include "tuning/WorkerPool.h"
 
 namespace qev {
 namespace {
@@ -285,6 +286,30 @@ TEST(ParallelTest, InterruptedRunWritesTheGamesBeforeTheFirstUnfinishedOneAndNoT
     for (std::size_t g = 1; g <= whole + 1; ++g) EXPECT_EQ(occurrences(text, "[Round \"" + std::to_string(g) + "\"]"), 1u);
     EXPECT_EQ(text.substr(text.size() - 13), "1. e2e4 e7e5 ");
     EXPECT_EQ(text.find("Engine 1 wins:"), std::string::npos);
+}
+
+TEST(WorkerPool, WorkerThatFailsStopsTheRunAndSaysWhy) {
+    struct Case {
+        const char* program;
+        const char* says;
+    };
+    const Case cases[] = {{"/bin/false", "the worker of game "}, {"/nonexistent/qev-tool", "cannot run /nonexistent/qev-tool"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDirectory directory;
+        WorkerPool pool(c.program);
+        GamePlayer player = pool.player();
+        ::testing::internal::CaptureStderr();
+        int status;
+        {
+            InDirectory run(directory.path());
+            status = runParallelTest(4, optionsFor(2, 1), player);
+        }
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        EXPECT_EQ(readFile(directory.file("Testing.pgn")), "");  // no game and no totals
+    }
 }
 
 TEST(CutOffRecord, KeepsWholeMovesOnly) {
