@@ -39,7 +39,7 @@ int runPlot(int argc, char** argv) {
         std::fprintf(stderr, "qev-tool: cannot write \"%s\"\n", output.c_str());
         return 1;
     }
-    std::printf("%s: %zu blocks\n", output.c_str(), blocks.size());
+    std::printf("%s: %zu %s\n", output.c_str(), blocks.size(), blocks.size() == 1 ? "block" : "blocks");
     return 0;
 }
 

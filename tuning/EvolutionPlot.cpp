@@ -108,7 +108,7 @@ std::vector<double> ticks(double low, double high, bool integers) {
 // Sizes in pixels.
 constexpr int Columns = 6;
 constexpr int PanelWidth = 300, PanelHeight = 210;
-constexpr int Left = 50, Right = 12, Top = 26, Bottom = 36;  // the plot area within a panel
+constexpr int Left = 60, Right = 12, Top = 26, Bottom = 36;  // the plot area within a panel
 constexpr int HeaderHeight = 56;
 
 struct Series {
@@ -167,22 +167,28 @@ std::string panel(const Series& series, int index, const char* valueLabel) {
     }
     svg += "<text class=\"axis\" x=\"" + coordinate((x0 + x1) / 2) + "\" y=\"" + coordinate(PanelHeight - 5.0) +
            "\" text-anchor=\"middle\">block</text>\n";
-    svg += "<text class=\"axis\" transform=\"translate(12," + coordinate((y0 + y1) / 2) +
+    svg += "<text class=\"axis\" transform=\"translate(13," + coordinate((y0 + y1) / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">" + valueLabel + "</text>\n";
 
+    // A single block gets a band of some width and a default line across the panel.
+    const double halfWidth = blocks == 1 ? 6 : 0;
     if (!series.deviations.empty()) {
         std::string band;
         for (int k = 0; k < blocks; ++k)
-            band += coordinate(x(k + 1)) + "," + coordinate(y(series.means[k] + series.deviations[k])) + " ";
+            band += coordinate(x(k + 1) - halfWidth) + "," + coordinate(y(series.means[k] + series.deviations[k])) + " ";
+        if (blocks == 1) band += coordinate(x(1) + halfWidth) + "," + coordinate(y(series.means[0] + series.deviations[0])) + " ";
+        if (blocks == 1) band += coordinate(x(1) + halfWidth) + "," + coordinate(y(series.means[0] - series.deviations[0])) + " ";
         for (int k = blocks - 1; k >= 0; --k)
-            band += coordinate(x(k + 1)) + "," + coordinate(y(series.means[k] - series.deviations[k])) + " ";
+            band += coordinate(x(k + 1) - halfWidth) + "," + coordinate(y(series.means[k] - series.deviations[k])) + " ";
         svg += "<polygon class=\"band\" points=\"" + band + "\" fill=\"#9ecae1\" fill-opacity=\"0.55\" "
                "stroke=\"#9ecae1\"/>\n";
     }
     if (!series.defaults.empty()) {
         std::string line;
-        for (int k = 0; k < blocks; ++k) line += coordinate(x(k + 1)) + "," + coordinate(y(series.defaults[k])) + " ";
-        if (blocks == 1) line += coordinate(x1) + "," + coordinate(y(series.defaults[0])) + " ";
+        if (blocks == 1) line = coordinate(x0) + "," + coordinate(y(series.defaults[0])) + " " + coordinate(x1) + "," +
+                                coordinate(y(series.defaults[0]));
+        for (int k = 0; k < blocks && blocks > 1; ++k)
+            line += coordinate(x(k + 1)) + "," + coordinate(y(series.defaults[k])) + " ";
         svg += "<polyline class=\"default\" points=\"" + line + "\" fill=\"none\" stroke=\"#d62728\" "
                "stroke-width=\"1.5\" stroke-dasharray=\"6,4\"/>\n";
     }
@@ -262,7 +268,8 @@ std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std:
            "\" font-family=\"sans-serif\" font-size=\"11\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg += "<text x=\"12\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" + escaped(title) + ": " +
-           std::to_string(blocks.size()) + " blocks, one a generation</text>\n";
+           std::to_string(blocks.size()) + (blocks.size() == 1 ? " block" : " blocks") +
+           ", one a generation</text>\n";
     // The legend.
     svg += "<g class=\"legend\" transform=\"translate(12,38)\">\n"
            "<line x1=\"0\" x2=\"24\" y1=\"6\" y2=\"6\" stroke=\"#08519c\" stroke-width=\"2\"/>"
