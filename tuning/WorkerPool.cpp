@@ -63,10 +63,16 @@ void WorkerPool::start(int id, const GameOrder& order) {
     worker.order = order;
     int recordPipe[2], consolePipe[2];
     // Close-on-exec, so no worker holds another's pipe open.
-    if (pipe2(recordPipe, O_CLOEXEC) != 0) return;
+    if (pipe2(recordPipe, O_CLOEXEC) != 0) {
+        worker.report.console = "cannot make a pipe";
+        workers.push_back(std::move(worker));  // reported as failed by the next wait
+        return;
+    }
     if (pipe2(consolePipe, O_CLOEXEC) != 0) {
         close(recordPipe[0]);
         close(recordPipe[1]);
+        worker.report.console = "cannot make a pipe";
+        workers.push_back(std::move(worker));
         return;
     }
     std::fflush(nullptr);

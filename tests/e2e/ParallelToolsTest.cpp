@@ -202,7 +202,8 @@ TEST(ParallelTools, PlotDrawsTheStatisticsFileOfTheWorkingDirectory) {
 }
 
 // Worker processes of a run: they keep its working directory.
-int workersIn(const std::string& directory) {
+int workersIn(const std::string& path) {
+    const std::filesystem::path directory = std::filesystem::canonical(path);
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::error_code error;
