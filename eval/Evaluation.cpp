@@ -106,7 +106,7 @@ void multiply(std::uint64_t& product, std::uint64_t factor, SquareSet attackers)
 }  // namespace
 
 // Sliders reach the square exactly when the square reaches them along the same line.
-std::uint64_t attackProductAt(const BoardMasks& masks, int colour, int square) {
+QEV_COUNTS_SQUARES std::uint64_t attackProductAt(const BoardMasks& masks, int colour, int square) {
     const SquareSet* pieces = masks.byPiece[colour];
     const SquareSet diagonal = bishopAttacks(square, masks.occupied);
     const SquareSet straight = rookAttacks(square, masks.occupied);
@@ -145,7 +145,7 @@ void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
     }
 }
 
-void Evaluation::countMaterial(const BoardMasks& masks) {
+QEV_COUNTS_SQUARES void Evaluation::countMaterial(const BoardMasks& masks) {
     for (int colour = White; colour <= Black; ++colour) {
         pawnMaterial[colour] = pieceValue[Pawn] * squareCount(masks.byPiece[colour][Pawn]);
         pieceMaterial[colour] = 0;

@@ -29,7 +29,7 @@ int Evaluation::shieldValue(int file, int colour) const {
     return value;
 }
 
-int Evaluation::kingTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::kingTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
     const int enemy = opponent(colour);
     int score = 0;
     for (SquareSet s = masks.byPiece[colour][King]; s != 0; s &= s - 1) {

@@ -9,7 +9,7 @@ namespace qev {
 using namespace squares;
 using namespace tables;
 
-int Evaluation::whitePawnTerms(const BoardMasks& masks) const {
+QEV_COUNTS_SQUARES int Evaluation::whitePawnTerms(const BoardMasks& masks) const {
     const SquareSet own = masks.byPiece[White][Pawn];
     const SquareSet enemy = masks.byPiece[Black][Pawn];
     int score = 0;
@@ -34,7 +34,7 @@ int Evaluation::whitePawnTerms(const BoardMasks& masks) const {
 
 // The mirror image of the White terms, except that no isolated weight applies: a Black pawn
 // without neighbours meets the backward condition instead.
-int Evaluation::blackPawnTerms(const BoardMasks& masks) const {
+QEV_COUNTS_SQUARES int Evaluation::blackPawnTerms(const BoardMasks& masks) const {
     const SquareSet own = masks.byPiece[Black][Pawn];
     const SquareSet enemy = masks.byPiece[White][Pawn];
     int score = 0;

@@ -13,7 +13,7 @@ using namespace tables;
 // A piece hangs when it is attacked and undefended, or attacked by a piece worth less. In the
 // products a rook's 9 reads as a pawn's 3, so a rook counts as a cheap attacker of knights and
 // bishops and of other rooks; a queen's attackers are a rook's.
-int Evaluation::enPriseTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::enPriseTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
     const SquareSet* own = masks.byPiece[colour];
     const SquareSet* by = attacks.byPiece[opponent(colour)];
     const SquareSet undefended = ~attacks.all[colour];
@@ -26,7 +26,7 @@ int Evaluation::enPriseTerms(const BoardMasks& masks, const AttackMaps& attacks,
 
 // Lifting the pieces that could be pinned off the king's lines shows what stands behind them:
 // each enemy slider that appears on its line pins exactly one of them.
-int Evaluation::pinTerms(const Board& board, const BoardMasks& masks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::pinTerms(const Board& board, const BoardMasks& masks, int colour) const {
     const int king = board.kingSquare[colour];
     const SquareSet* own = masks.byPiece[colour];
     const SquareSet* enemy = masks.byPiece[opponent(colour)];
@@ -46,7 +46,7 @@ int Evaluation::pinTerms(const Board& board, const BoardMasks& masks, int colour
     return pinned * (state.middlegame[colour] ? parameters.pinnedMiddlegame : parameters.pinnedEndgame);
 }
 
-int Evaluation::knightTerms(const Board& board, const BoardMasks& masks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::knightTerms(const Board& board, const BoardMasks& masks, int colour) const {
     const int enemy = opponent(colour);
     const SquareSet knights = masks.byPiece[colour][Knight];
     int score = 0, near = 0, distance = 0;
@@ -67,7 +67,7 @@ int Evaluation::knightTerms(const Board& board, const BoardMasks& masks, int col
     return score;
 }
 
-int Evaluation::bishopTerms(const Board& board, const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::bishopTerms(const Board& board, const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
     const int enemy = opponent(colour);
     const SquareSet bishops = masks.byPiece[colour][Bishop];
     const SquareSet* enemyPieces = masks.byPiece[enemy];
@@ -88,25 +88,24 @@ int Evaluation::bishopTerms(const Board& board, const BoardMasks& masks, const A
     return score + parameters.bishopKingZone * zone + reach + parameters.bishopLineOnMajor * majorsOnLines;
 }
 
-int Evaluation::rookTerms(const BoardMasks& masks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::rookTerms(const BoardMasks& masks, int colour) const {
     const int enemy = opponent(colour);
     const SquareSet rooks = masks.byPiece[colour][Rook];
     const SquareSet* enemyPieces = masks.byPiece[enemy];
     const SquareSet blockers = masks.byColour[colour] | enemyPieces[Pawn];
     const SquareSet royals = enemyPieces[Queen] | enemyPieces[King];
-    // Mirrored for Black, so both colours gain alike from the same file.
-    const int noOwnPawn = colour == White ? 7 : 0;
-    const int noEnemyPawn = colour == White ? 0 : 7;
-    int score = 0, reach = 0, royalsOnLines = 0;
+    int reach = 0, royalsOnLines = 0;
     for (SquareSet s = rooks; s != 0; s &= s - 1) {
-        const int square = lowestSquare(s);
-        const int file = fileOf(square);
-        if (rearPawnRank[colour][file + 1] == noOwnPawn)
-            score += rearPawnRank[enemy][file + 1] == noEnemyPawn ? parameters.rookOpenFile : parameters.rookHalfOpenFile;
-        const SquareSet lines = rookAttacks(square, blockers) & ~blockers;
+        const SquareSet lines = rookAttacks(lowestSquare(s), blockers) & ~blockers;
         reach += squareCount(lines);
         royalsOnLines += squareCount(lines & royals);
     }
+    // Mirrored for Black, so both colours gain alike from the same file.
+    const SquareSet ownPawnFiles = fillDown(fillUp(masks.byPiece[colour][Pawn]));
+    const SquareSet enemyPawnFiles = fillDown(fillUp(enemyPieces[Pawn]));
+    const SquareSet onFreeFiles = rooks & ~ownPawnFiles;
+    int score = parameters.rookOpenFile * squareCount(onFreeFiles & ~enemyPawnFiles) +
+                parameters.rookHalfOpenFile * squareCount(onFreeFiles & enemyPawnFiles);
     const SquareSet seventh = SquareSet{0xFF} << (colour == White ? 48 : 8);
     score += parameters.rookOnSeventh * squareCount(rooks & seventh);
     return score + reach + parameters.rookLineOnRoyal * royalsOnLines;

@@ -17,17 +17,15 @@ inline constexpr SquareSet FileH = FileA << 7;
 
 inline constexpr int lowestSquare(SquareSet set) { return std::countr_zero(set); }
 
-// Without the popcnt instruction the library call is slower than this sum of bit fields.
-inline constexpr int squareCount(SquareSet set) {
-#if defined(__POPCNT__)
-    return std::popcount(set);
+inline constexpr int squareCount(SquareSet set) { return std::popcount(set); }
+
+// Baseline x86-64 has no popcnt instruction, and without it a count is a library call. So the
+// functions that count come in two versions, and the loader picks the one the processor runs.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(__POPCNT__)
+#define QEV_COUNTS_SQUARES __attribute__((target_clones("popcnt", "default")))
 #else
-    set -= (set >> 1) & 0x5555555555555555ULL;
-    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
-    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((set * 0x0101010101010101ULL) >> 56);
+#define QEV_COUNTS_SQUARES
 #endif
-}
 
 // One file towards h (east) or towards a (west); nothing wraps round the board edge.
 inline constexpr SquareSet east(SquareSet set) { return (set & ~FileH) << 1; }
@@ -52,10 +50,9 @@ inline constexpr SquareSet pawnAttacks(SquareSet pawns, int colour) {
 }
 
 // Directions in the order of geometry::Rays: north, north-east, east, south-east, south,
-// south-west, west, north-west. North, north-east, east and north-west raise the square number.
+// south-west, west, north-west.
 inline constexpr int RankStep[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 inline constexpr int FileStep[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-inline constexpr bool Rising[8] = {true, true, true, false, false, false, false, true};
 
 struct MaskTables {
     SquareSet ray[8][64];  // squares along a direction up to the edge, the start excluded
@@ -63,6 +60,10 @@ struct MaskTables {
     SquareSet king[64];
     SquareSet nearby[64];  // within two king steps, the square itself included
     SquareSet straight[64], diagonal[64];  // a rook's and a bishop's lines on an empty board
+    // The file, the a1-h8 diagonal and the a8-h1 diagonal through a square, the square excluded.
+    SquareSet file[64], risingDiagonal[64], fallingDiagonal[64];
+    // Along a rank: by the occupancy of files b to g and the slider's file, the files it reaches.
+    std::uint8_t rankReach[64][8];
 };
 
 inline constexpr MaskTables makeMaskTables() {
@@ -81,10 +82,28 @@ inline constexpr MaskTables makeMaskTables() {
                 t.knight[square] |= bitOf((rank + KnightRanks[d]) * 8 + file + KnightFiles[d]);
         }
         for (int d = 0; d < 8; ++d) (d % 2 == 0 ? t.straight : t.diagonal)[square] |= t.ray[d][square];
+        t.file[square] = t.ray[0][square] | t.ray[4][square];
+        t.risingDiagonal[square] = t.ray[1][square] | t.ray[5][square];
+        t.fallingDiagonal[square] = t.ray[3][square] | t.ray[7][square];
         for (int r = rank - 2; r <= rank + 2; ++r) {
             for (int f = file - 2; f <= file + 2; ++f) {
                 if (onBoard(r, f)) t.nearby[square] |= bitOf(r * 8 + f);
             }
+        }
+    }
+    for (int inner = 0; inner < 64; ++inner) {
+        const int occupied = inner << 1;
+        for (int file = 0; file < 8; ++file) {
+            int reach = 0;
+            for (int f = file + 1; f < 8; ++f) {
+                reach |= 1 << f;
+                if (occupied & (1 << f)) break;
+            }
+            for (int f = file - 1; f >= 0; --f) {
+                reach |= 1 << f;
+                if (occupied & (1 << f)) break;
+            }
+            t.rankReach[inner][file] = static_cast<std::uint8_t>(reach);
         }
     }
     return t;
@@ -92,25 +111,30 @@ inline constexpr MaskTables makeMaskTables() {
 
 inline constexpr MaskTables Masks = makeMaskTables();
 
-// The squares a slider on the square reaches in one direction, up to and including the first
-// member of occupied. The far end of a ray has an empty ray beyond it, so a sentinel bit there
-// needs no test for an empty set of blockers.
-template <int Direction>
-inline SquareSet rayAttacks(int square, SquareSet occupied) {
-    const SquareSet ray = Masks.ray[Direction][square];
-    const SquareSet blockers = ray & occupied;
-    const int first = Rising[Direction] ? std::countr_zero(blockers | bitOf(63)) : 63 - std::countl_zero(blockers | 1);
-    return ray ^ Masks.ray[Direction][first];
+// The squares a slider on the square reaches along a line that crosses each rank once, up to
+// and including the first member of occupied on either side. Subtracting the slider's bit
+// carries up to the first blocker above it; reversing the ranks turns "below" into "above".
+inline SquareSet lineAttacks(int square, SquareSet occupied, SquareSet line) {
+    SquareSet forward = occupied & line;
+    SquareSet reverse = __builtin_bswap64(forward);
+    forward -= bitOf(square);
+    reverse -= bitOf(square ^ 56);
+    return (forward ^ __builtin_bswap64(reverse)) & line;
+}
+
+inline SquareSet rankAttacks(int square, SquareSet occupied) {
+    const int rankShift = square & 56;
+    const int inner = static_cast<int>((occupied >> (rankShift + 1)) & 63);
+    return static_cast<SquareSet>(Masks.rankReach[inner][fileOf(square)]) << rankShift;
 }
 
 inline SquareSet bishopAttacks(int square, SquareSet occupied) {
-    return rayAttacks<1>(square, occupied) | rayAttacks<3>(square, occupied) | rayAttacks<5>(square, occupied) |
-           rayAttacks<7>(square, occupied);
+    return lineAttacks(square, occupied, Masks.risingDiagonal[square]) |
+           lineAttacks(square, occupied, Masks.fallingDiagonal[square]);
 }
 
 inline SquareSet rookAttacks(int square, SquareSet occupied) {
-    return rayAttacks<0>(square, occupied) | rayAttacks<2>(square, occupied) | rayAttacks<4>(square, occupied) |
-           rayAttacks<6>(square, occupied);
+    return lineAttacks(square, occupied, Masks.file[square]) | rankAttacks(square, occupied);
 }
 
 }  // namespace qev::squares
