@@ -1,53 +1,67 @@
 #include <cassert>
 
 #include "board/Board.h"
+#include "board/Verification.h"
 
 namespace qev {
 
-std::unique_ptr<MoveList> Board::generateMoves() { return generate<false>(); }
+std::unique_ptr<MoveList> Board::generateMoves() {
+    auto list = std::make_unique<MoveList>();
+    generate<false>(*list);
+    return list;
+}
 
-std::unique_ptr<MoveList> Board::generateCaptures() { return generate<true>(); }
+std::unique_ptr<MoveList> Board::generateCaptures() {
+    auto list = std::make_unique<MoveList>();
+    generate<true>(*list);
+    return list;
+}
+
+void Board::generateMoves(MoveList& list) { generate<false>(list); }
+
+void Board::generateCaptures(MoveList& list) { generate<true>(list); }
 
 template <bool CapturesOnly>
-std::unique_ptr<MoveList> Board::generate() {
-    auto list = std::make_unique<MoveList>();
+void Board::generate(MoveList& list) {
+    list.count = 0;
+    prepareLegality();
     const PrecalculatedMoveGeneration& t = *tables;
-    for (int square = 0; square < 64; ++square) {
-        if (colours[square] != sideToMove) continue;
+    // The own pieces in increasing square order, as a walk over the board meets them.
+    for (SquareSet own = colourMask[sideToMove]; own != 0;) {
+        const int square = popLowest(own);
         switch (pieces[square]) {
             case Pawn:
-                generatePawnMoves<CapturesOnly>(*list, square);
+                generatePawnMoves<CapturesOnly>(list, square);
                 break;
             case Knight:
                 stepList = t.knightTargets[square].data();
-                walkSteps<CapturesOnly>(*list, square, Knight, stepList);
+                walkSteps<CapturesOnly>(list, square, Knight, stepList);
                 break;
             case Bishop:
                 pieceRays[0] = t.northEast[square].data();
                 pieceRays[1] = t.southEast[square].data();
                 pieceRays[2] = t.southWest[square].data();
                 pieceRays[3] = t.northWest[square].data();
-                for (const int* ray : pieceRays) walkRay<CapturesOnly>(*list, square, Bishop, ray);
+                for (const int* ray : pieceRays) walkRay<CapturesOnly>(list, square, Bishop, ray);
                 break;
             case Rook:
                 pieceRays[0] = t.north[square].data();
                 pieceRays[1] = t.south[square].data();
                 pieceRays[2] = t.east[square].data();
                 pieceRays[3] = t.west[square].data();
-                for (const int* ray : pieceRays) walkRay<CapturesOnly>(*list, square, Rook, ray);
+                for (const int* ray : pieceRays) walkRay<CapturesOnly>(list, square, Rook, ray);
                 break;
             case Queen:
                 t.allRays(square, queenRays);
-                for (const int* ray : queenRays) walkRay<CapturesOnly>(*list, square, Queen, ray);
+                for (const int* ray : queenRays) walkRay<CapturesOnly>(list, square, Queen, ray);
                 break;
             case King:
                 stepList = t.kingTargets[square].data();
-                walkSteps<CapturesOnly>(*list, square, King, stepList);
-                if (!CapturesOnly) generateCastling(*list);
+                walkSteps<CapturesOnly>(list, square, King, stepList);
+                if (!CapturesOnly) generateCastling(list);
                 break;
         }
     }
-    return list;
 }
 
 template <bool CapturesOnly>
@@ -127,18 +141,58 @@ void Board::generateCastling(MoveList& list) {
     }
 }
 
+// Pins and the squares that check are found once per list. A side in check, or a position
+// whose kings stand where no game puts them (the opponent in check, a king missing), tries
+// every move on the board instead.
+void Board::prepareLegality() {
+    LegalityInfo& info = legality;
+    const int us = sideToMove, them = opponent(us);
+    info.king = kingSquare[us];
+    info.enemyKing = kingSquare[them];
+    const SquareSet occupancy = occupied();
+    info.trialOnly = pieceMask[us][King] != squareBit(info.king) || pieceMask[them][King] != squareBit(info.enemyKing) ||
+                     attackersOf(info.king, them, occupancy) != 0 || attackersOf(info.enemyKing, us, occupancy) != 0;
+    if (info.trialOnly) return;
+    info.pinned = shieldsOf(info.king, them) & colourMask[us];
+    info.discoverers = shieldsOf(info.enemyKing, us) & colourMask[us];
+    const SquareSet diagonal = bishopAttacks(info.enemyKing, occupancy);
+    const SquareSet straight = rookAttacks(info.enemyKing, occupancy);
+    info.checkSquares[Pawn] = PawnAttacks[them][info.enemyKing];
+    info.checkSquares[Knight] = KnightAttacks[info.enemyKing];
+    info.checkSquares[Bishop] = diagonal;
+    info.checkSquares[Rook] = straight;
+    info.checkSquares[Queen] = diagonal | straight;
+    info.checkSquares[King] = 0;  // a king beside the other king is never legal
+}
+
+// The pieces of either colour that stand alone between the king and a slider of the given
+// colour on the slider's line.
+SquareSet Board::shieldsOf(int king, int sliderColour) const {
+    const SquareSet (&slider)[6] = pieceMask[sliderColour];
+    const SquareSet occupancy = occupied();
+    SquareSet snipers = (StraightRays[king] & (slider[Rook] | slider[Queen])) |
+                        (DiagonalRays[king] & (slider[Bishop] | slider[Queen]));
+    SquareSet shields = 0;
+    while (snipers != 0) {
+        const SquareSet between = Between[king][popLowest(snipers)] & occupancy;
+        if (hasOneSquare(between)) shields |= between;
+    }
+    return shields;
+}
+
 void Board::addMove(MoveList& list, int from, int to, int piece, bool capture, int castling) {
     if (piece == Pawn && (to < 8 || to >= 56)) {
         for (int promotion : {Queen, Rook, Bishop, Knight}) addMoveIfLegal(list, from, to, piece, castling, capture, true, promotion);
-    } else {
+    } else if (legality.trialOnly || castling != NoCastling || (capture && colours[to] == Empty)) {
+        // Castling and en passant move or take a second piece: tried on the board.
         addMoveIfLegal(list, from, to, piece, castling, capture, false, 0);
+    } else {
+        addOrdinaryMove(list, from, to, piece, capture);
     }
 }
 
-void Board::addMoveIfLegal(MoveList& list, int from, int to, int piece, int castling, bool capture,
-                           bool promotion, int promotionPiece) {
-    assert(list.count < MoveListCapacity);
-    Move& move = list.moves[list.count];
+void Board::describeMove(Move& move, int from, int to, int piece, int castling, bool capture, bool promotion,
+                         int promotionPiece) const {
     move.from = static_cast<std::int8_t>(from);
     move.to = static_cast<std::int8_t>(to);
     move.piece = static_cast<std::int8_t>(piece);
@@ -158,14 +212,53 @@ void Board::addMoveIfLegal(MoveList& list, int from, int to, int piece, int cast
         move.isCapture = 0;
         move.orderMark = 0;
     }
-    const Move trial = move;
-    makeMove(trial);
-    const int mover = trial.colour;
-    if (!isAttacked(kingSquare[mover], mover)) {
-        move.givesCheck = isAttacked(kingSquare[sideToMove], sideToMove);
+}
+
+bool Board::tryOnBoard(const Move& move, bool& givesCheck) {
+    makeMove(move);
+    const int mover = move.colour;
+    const bool legal = !isAttacked(kingSquare[mover], mover);
+    givesCheck = legal && isAttacked(kingSquare[sideToMove], sideToMove);
+    unmakeMove();
+    return legal;
+}
+
+void Board::addMoveIfLegal(MoveList& list, int from, int to, int piece, int castling, bool capture,
+                           bool promotion, int promotionPiece) {
+    assert(list.count < MoveListCapacity);
+    Move& move = list.moves[list.count];
+    describeMove(move, from, to, piece, castling, capture, promotion, promotionPiece);
+    bool check;
+    if (tryOnBoard(Move(move), check)) {
+        move.givesCheck = check;
         ++list.count;
     }
-    unmakeMove();
+}
+
+// A move of one piece from a position not in check. It is illegal only when the piece leaves
+// the line on which it shields its king; it checks when the piece attacks the enemy king
+// from its target, or when it leaves the line on which it shielded that king from an own slider.
+// The target square filled and the victim gone change no other line, as no king was in check.
+void Board::addOrdinaryMove(MoveList& list, int from, int to, int piece, bool capture) {
+    const LegalityInfo& info = legality;
+    const SquareSet fromSet = squareBit(from), toSet = squareBit(to);
+    const bool legal = piece == King ? attackersOf(to, opponent(sideToMove), occupied() ^ fromSet) == 0
+                                     : (info.pinned & fromSet) == 0 || (Line[info.king][from] & toSet) != 0;
+    const bool check = (info.checkSquares[piece] & toSet) != 0 ||
+                       ((info.discoverers & fromSet) != 0 && (Line[info.enemyKing][from] & toSet) == 0);
+    if constexpr (Verifying) {
+        Move trial;
+        describeMove(trial, from, to, piece, NoCastling, capture, false, 0);
+        bool trialCheck;
+        const bool trialLegal = tryOnBoard(trial, trialCheck);
+        if (legal != trialLegal) verificationFailed(*this, moveToText(trial).c_str(), "legality differs from the trial");
+        if (legal && check != trialCheck) verificationFailed(*this, moveToText(trial).c_str(), "givesCheck differs from the trial");
+    }
+    if (!legal) return;
+    assert(list.count < MoveListCapacity);
+    Move& move = list.moves[list.count++];
+    describeMove(move, from, to, piece, NoCastling, capture, false, 0);
+    move.givesCheck = check;
 }
 
 }  // namespace qev
