@@ -86,8 +86,9 @@ public:
 private:
     // What makes most candidates legal or checking without playing them, found once per list.
     struct LegalityInfo {
-        bool trialOnly;         // in check, or the opponent's king already attacked: try every move
+        bool trialOnly;         // the opponent's king already attacked, or a king missing: try every move
         int king, enemyKing;
+        SquareSet evasions;     // where a piece other than the king must go: anywhere, or onto a checker's line
         SquareSet pinned;       // own pieces that alone shield the own king from a slider
         SquareSet discoverers;  // own pieces that alone shield the enemy king from an own slider
         SquareSet checkSquares[6];  // where each kind of own piece would attack the enemy king
@@ -99,6 +100,7 @@ private:
     void movePiece(int from, int to);
     void setCastlingRights(int colour, int rights);
     void setEnPassantFile(int file);
+    bool attackedBy(int square, int attacker) const;
     // The square walk that defines the attack test; the verification build checks the fast one against it.
     bool isAttackedByWalk(int square, int colour);
     void verifyMaintained(const char* after) const;
@@ -119,15 +121,16 @@ private:
     template <bool CapturesOnly>
     void generatePawnMoves(MoveList& list, int square);
     template <bool CapturesOnly>
-    void walkSteps(MoveList& list, int square, int piece, const int* targets);
-    template <bool CapturesOnly>
-    void walkRay(MoveList& list, int square, int piece, const int* ray);
+    void walkSteps(MoveList& list, int square, int piece, SquareSet reach, const int* targets);
+    template <bool CapturesOnly, const auto& Directions>
+    void walkRays(MoveList& list, int square, int piece);
     void generateCastling(MoveList& list);
     bool cornerCapturedSinceReset(int corner) const;
     // Records the ply about to be made from the current position; a null move is irreversible.
     HistoryEntry& pushHistory(const Move& move, bool nullMove);
 
     LegalityInfo legality;
+    bool legalityReady = false;
 };
 
 }  // namespace qev

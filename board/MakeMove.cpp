@@ -168,8 +168,21 @@ SquareSet Board::attackersOf(int square, int colour, SquareSet occupied) const {
            (rookAttacks(square, occupied) & (own[Rook] | own[Queen]));
 }
 
+// The attackers of the square by kind, cheapest first; a slider's line is built only when
+// one stands on it.
+bool Board::attackedBy(int square, int attacker) const {
+    const SquareSet (&their)[6] = pieceMask[attacker];
+    if ((PawnAttacks[opponent(attacker)][square] & their[Pawn]) != 0 || (KnightAttacks[square] & their[Knight]) != 0 ||
+        (KingAttacks[square] & their[King]) != 0) {
+        return true;
+    }
+    const SquareSet diagonal = their[Bishop] | their[Queen], straight = their[Rook] | their[Queen];
+    return ((DiagonalRays[square] & diagonal) != 0 && (bishopAttacks(square, occupied()) & diagonal) != 0) ||
+           ((StraightRays[square] & straight) != 0 && (rookAttacks(square, occupied()) & straight) != 0);
+}
+
 bool Board::isAttacked(int square, int colour) const {
-    const bool attacked = attackersOf(square, opponent(colour), occupied()) != 0;
+    const bool attacked = attackedBy(square, opponent(colour));
     if constexpr (Verifying) {
         if (attacked != const_cast<Board*>(this)->isAttackedByWalk(square, colour)) {
             verificationFailed(*this, "isAttacked differs from the square walk");

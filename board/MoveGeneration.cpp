@@ -5,6 +5,16 @@
 
 namespace qev {
 
+namespace {
+
+using namespace squaresets;
+// The rays of each slider in the order its moves are listed.
+constexpr int BishopDirections[] = {NorthEast, SouthEast, SouthWest, NorthWest};
+constexpr int RookDirections[] = {North, South, East, West};
+constexpr int QueenDirections[] = {North, NorthEast, East, SouthEast, South, SouthWest, West, NorthWest};
+
+}  // namespace
+
 std::unique_ptr<MoveList> Board::generateMoves() {
     auto list = std::make_unique<MoveList>();
     generate<false>(*list);
@@ -24,7 +34,8 @@ void Board::generateCaptures(MoveList& list) { generate<true>(list); }
 template <bool CapturesOnly>
 void Board::generate(MoveList& list) {
     list.count = 0;
-    prepareLegality();
+    // Found at the first candidate: a quiescence node often has none.
+    legalityReady = false;
     const PrecalculatedMoveGeneration& t = *tables;
     // The own pieces in increasing square order, as a walk over the board meets them.
     for (SquareSet own = colourMask[sideToMove]; own != 0;) {
@@ -34,38 +45,29 @@ void Board::generate(MoveList& list) {
                 generatePawnMoves<CapturesOnly>(list, square);
                 break;
             case Knight:
-                stepList = t.knightTargets[square].data();
-                walkSteps<CapturesOnly>(list, square, Knight, stepList);
+                walkSteps<CapturesOnly>(list, square, Knight, KnightAttacks[square], t.knightTargets[square].data());
                 break;
             case Bishop:
-                pieceRays[0] = t.northEast[square].data();
-                pieceRays[1] = t.southEast[square].data();
-                pieceRays[2] = t.southWest[square].data();
-                pieceRays[3] = t.northWest[square].data();
-                for (const int* ray : pieceRays) walkRay<CapturesOnly>(list, square, Bishop, ray);
+                walkRays<CapturesOnly, BishopDirections>(list, square, Bishop);
                 break;
             case Rook:
-                pieceRays[0] = t.north[square].data();
-                pieceRays[1] = t.south[square].data();
-                pieceRays[2] = t.east[square].data();
-                pieceRays[3] = t.west[square].data();
-                for (const int* ray : pieceRays) walkRay<CapturesOnly>(list, square, Rook, ray);
+                walkRays<CapturesOnly, RookDirections>(list, square, Rook);
                 break;
             case Queen:
-                t.allRays(square, queenRays);
-                for (const int* ray : queenRays) walkRay<CapturesOnly>(list, square, Queen, ray);
+                walkRays<CapturesOnly, QueenDirections>(list, square, Queen);
                 break;
             case King:
-                stepList = t.kingTargets[square].data();
-                walkSteps<CapturesOnly>(list, square, King, stepList);
+                walkSteps<CapturesOnly>(list, square, King, KingAttacks[square], t.kingTargets[square].data());
                 if (!CapturesOnly) generateCastling(list);
                 break;
         }
     }
 }
 
+// The step lists keep their fixed order; the set of targets only skips a piece with nothing to take.
 template <bool CapturesOnly>
-void Board::walkSteps(MoveList& list, int square, int piece, const int* targets) {
+void Board::walkSteps(MoveList& list, int square, int piece, SquareSet reach, const int* targets) {
+    if (CapturesOnly && (reach & colourMask[opponent(sideToMove)]) == 0) return;
     for (; *targets != EndOfList; ++targets) {
         const int to = *targets;
         if (colours[to] == Empty) {
@@ -76,21 +78,28 @@ void Board::walkSteps(MoveList& list, int square, int piece, const int* targets)
     }
 }
 
-template <bool CapturesOnly>
-void Board::walkRay(MoveList& list, int square, int piece, const int* ray) {
-    for (; *ray != EndOfList; ++ray) {
-        const int to = *ray;
-        if (colours[to] == Empty) {
-            if (!CapturesOnly) addMove(list, square, to, piece, false, NoCastling);
-            continue;
+// Each ray's squares nearest first, up to an enemy piece to take or short of an own one.
+template <bool CapturesOnly, const auto& Directions>
+void Board::walkRays(MoveList& list, int square, int piece) {
+    const SquareSet enemies = colourMask[opponent(sideToMove)];
+    const SquareSet allowed = CapturesOnly ? enemies : ~colourMask[sideToMove];
+    const SquareSet occupancy = occupied();
+    for (const int direction : Directions) {
+        SquareSet targets = rayAttacks(direction, square, occupancy) & allowed;
+        while (targets != 0) {
+            const int to = squaresets::isUpward(direction) ? popLowest(targets) : popHighest(targets);
+            addMove(list, square, to, piece, (enemies & squareBit(to)) != 0, NoCastling);
         }
-        if (colours[to] != sideToMove) addMove(list, square, to, piece, true, NoCastling);
-        return;
     }
 }
 
 template <bool CapturesOnly>
 void Board::generatePawnMoves(MoveList& list, int square) {
+    // Most pawns have nothing to take; en passant needs a double step just played.
+    if (CapturesOnly && enPassantFile == NoEnPassant &&
+        (PawnAttacks[sideToMove][square] & colourMask[opponent(sideToMove)]) == 0) {
+        return;
+    }
     const int file = fileOf(square), rank = rankOf(square);
     if (sideToMove == White) {
         if (!CapturesOnly && colours[square + 8] == Empty) {
@@ -141,20 +150,16 @@ void Board::generateCastling(MoveList& list) {
     }
 }
 
-// Pins and the squares that check are found once per list. A side in check, or a position
-// whose kings stand where no game puts them (the opponent in check, a king missing), tries
-// every move on the board instead.
+// Pins, checkers and the squares that check are found once per list. A position whose kings
+// stand where no game puts them (the side not to move in check, a king missing) tries every
+// move on the board instead.
 void Board::prepareLegality() {
+    legalityReady = true;
     LegalityInfo& info = legality;
     const int us = sideToMove, them = opponent(us);
     info.king = kingSquare[us];
     info.enemyKing = kingSquare[them];
     const SquareSet occupancy = occupied();
-    info.trialOnly = pieceMask[us][King] != squareBit(info.king) || pieceMask[them][King] != squareBit(info.enemyKing) ||
-                     attackersOf(info.king, them, occupancy) != 0 || attackersOf(info.enemyKing, us, occupancy) != 0;
-    if (info.trialOnly) return;
-    info.pinned = shieldsOf(info.king, them) & colourMask[us];
-    info.discoverers = shieldsOf(info.enemyKing, us) & colourMask[us];
     const SquareSet diagonal = bishopAttacks(info.enemyKing, occupancy);
     const SquareSet straight = rookAttacks(info.enemyKing, occupancy);
     info.checkSquares[Pawn] = PawnAttacks[them][info.enemyKing];
@@ -163,6 +168,21 @@ void Board::prepareLegality() {
     info.checkSquares[Rook] = straight;
     info.checkSquares[Queen] = diagonal | straight;
     info.checkSquares[King] = 0;  // a king beside the other king is never legal
+    const SquareSet (&own)[6] = pieceMask[us];
+    const bool enemyInCheck = ((own[Pawn] & info.checkSquares[Pawn]) | (own[Knight] & info.checkSquares[Knight]) |
+                               ((own[Bishop] | own[Queen]) & diagonal) | ((own[Rook] | own[Queen]) & straight) |
+                               (own[King] & KingAttacks[info.enemyKing])) != 0;
+    info.trialOnly =
+        enemyInCheck || own[King] != squareBit(info.king) || pieceMask[them][King] != squareBit(info.enemyKing);
+    if (info.trialOnly) return;
+    // Out of a single check another piece must take the checker or step between; out of a
+    // double check only the king can move.
+    const SquareSet checkers = attackersOf(info.king, them, occupancy);
+    if (checkers == 0) info.evasions = ~SquareSet{0};
+    else if (hasOneSquare(checkers)) info.evasions = checkers | Between[info.king][lowestSquare(checkers)];
+    else info.evasions = 0;
+    info.pinned = shieldsOf(info.king, them) & colourMask[us];
+    info.discoverers = shieldsOf(info.enemyKing, us) & colourMask[us];
 }
 
 // The pieces of either colour that stand alone between the king and a slider of the given
@@ -181,6 +201,7 @@ SquareSet Board::shieldsOf(int king, int sliderColour) const {
 }
 
 void Board::addMove(MoveList& list, int from, int to, int piece, bool capture, int castling) {
+    if (!legalityReady) prepareLegality();
     if (piece == Pawn && (to < 8 || to >= 56)) {
         for (int promotion : {Queen, Rook, Bishop, Knight}) addMoveIfLegal(list, from, to, piece, castling, capture, true, promotion);
     } else if (legality.trialOnly || castling != NoCastling || (capture && colours[to] == Empty)) {
@@ -235,15 +256,17 @@ void Board::addMoveIfLegal(MoveList& list, int from, int to, int piece, int cast
     }
 }
 
-// A move of one piece from a position not in check. It is illegal only when the piece leaves
-// the line on which it shields its king; it checks when the piece attacks the enemy king
-// from its target, or when it leaves the line on which it shielded that king from an own slider.
-// The target square filled and the victim gone change no other line, as no king was in check.
+// A move of one piece, no castling, en passant or promotion. The king must step onto a square
+// that no enemy piece attacks once it has left its own. Another piece must answer a check and
+// must not leave the line on which it shields its king. The move checks when the piece attacks
+// the enemy king from its target, or leaves the line on which it shielded that king from an own
+// slider; the target filled and the victim gone open no other line, as that king was not in check.
 void Board::addOrdinaryMove(MoveList& list, int from, int to, int piece, bool capture) {
     const LegalityInfo& info = legality;
     const SquareSet fromSet = squareBit(from), toSet = squareBit(to);
     const bool legal = piece == King ? attackersOf(to, opponent(sideToMove), occupied() ^ fromSet) == 0
-                                     : (info.pinned & fromSet) == 0 || (Line[info.king][from] & toSet) != 0;
+                                     : (info.evasions & toSet) != 0 &&
+                                           ((info.pinned & fromSet) == 0 || (Line[info.king][from] & toSet) != 0);
     const bool check = (info.checkSquares[piece] & toSet) != 0 ||
                        ((info.discoverers & fromSet) != 0 && (Line[info.enemyKing][from] & toSet) == 0);
     if constexpr (Verifying) {

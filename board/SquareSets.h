@@ -21,6 +21,11 @@ inline int popLowest(SquareSet& set) {
     set &= set - 1;
     return square;
 }
+inline int popHighest(SquareSet& set) {
+    const int square = highestSquare(set);
+    set ^= squareBit(square);
+    return square;
+}
 inline bool hasOneSquare(SquareSet set) { return set != 0 && (set & (set - 1)) == 0; }
 
 namespace squaresets {
@@ -31,6 +36,11 @@ inline constexpr int North = 0, NorthEast = 1, East = 2, SouthEast = 3, South = 
                      NorthWest = 7;
 inline constexpr int FileSteps[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 inline constexpr int RankSteps[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
+// North, north-east, east and north-west step to higher squares, the others to lower.
+constexpr bool isUpward(int direction) {
+    return direction == North || direction == NorthEast || direction == East || direction == NorthWest;
+}
 
 constexpr bool onBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
@@ -127,28 +137,26 @@ inline constexpr squaresets::PairTable Between = squaresets::betweenTable();
 inline constexpr squaresets::PairTable Line = squaresets::lineTable();
 
 // The squares a slider reaches along one ray: up to and including the first occupied one.
-// North to north-west (+8, +9, +1, +7) run towards higher squares, the others towards lower;
-// a ray seen from the square it ends on is empty, so an unblocked ray needs no branch.
-template <int Direction>
-inline SquareSet rayAttacks(int square, SquareSet occupied) {
-    constexpr bool upwards = Direction == squaresets::North || Direction == squaresets::NorthEast ||
-                             Direction == squaresets::East || Direction == squaresets::NorthWest;
-    const SquareSet ray = Rays[Direction][square];
+// A ray seen from the square it ends on is empty (h8 for the upward rays, a1 for the others),
+// so an unblocked ray needs no branch.
+inline SquareSet rayAttacks(int direction, int square, SquareSet occupied) {
+    const SquareSet ray = Rays[direction][square];
     const SquareSet blockers = ray & occupied;
-    const int nearest = upwards ? lowestSquare(blockers | squareBit(63)) : highestSquare(blockers | 1);
-    return ray ^ Rays[Direction][nearest];
+    const int nearest =
+        squaresets::isUpward(direction) ? lowestSquare(blockers | squareBit(63)) : highestSquare(blockers | 1);
+    return ray ^ Rays[direction][nearest];
 }
 
 inline SquareSet rookAttacks(int square, SquareSet occupied) {
     using namespace squaresets;
-    return rayAttacks<North>(square, occupied) | rayAttacks<East>(square, occupied) |
-           rayAttacks<South>(square, occupied) | rayAttacks<West>(square, occupied);
+    return rayAttacks(North, square, occupied) | rayAttacks(East, square, occupied) |
+           rayAttacks(South, square, occupied) | rayAttacks(West, square, occupied);
 }
 
 inline SquareSet bishopAttacks(int square, SquareSet occupied) {
     using namespace squaresets;
-    return rayAttacks<NorthEast>(square, occupied) | rayAttacks<SouthEast>(square, occupied) |
-           rayAttacks<SouthWest>(square, occupied) | rayAttacks<NorthWest>(square, occupied);
+    return rayAttacks(NorthEast, square, occupied) | rayAttacks(SouthEast, square, occupied) |
+           rayAttacks(SouthWest, square, occupied) | rayAttacks(NorthWest, square, occupied);
 }
 
 }  // namespace qev
