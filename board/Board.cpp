@@ -52,9 +52,10 @@ void Board::reset() {
     kingSquare[White] = 4;
     kingSquare[Black] = 60;
     castlingRights[White] = castlingRights[Black] = 3;
+    refresh();
 }
 
-std::uint64_t Board::positionKey() const {
+std::uint64_t Board::computePositionKey() const {
     std::uint64_t key = 0;
     for (int square = 0; square < 64; ++square) {
         if (colours[square] != Empty) key ^= pieceKeys[pieces[square]][colours[square]][square];
@@ -64,6 +65,19 @@ std::uint64_t Board::positionKey() const {
     key ^= castlingKeys[castlingRights[Black]][Black];
     key ^= enPassantKeys[enPassantFile == NoEnPassant ? 8 : enPassantFile];
     return key;
+}
+
+void Board::refresh() {
+    colourMask[White] = colourMask[Black] = 0;
+    for (auto& masks : pieceMask) {
+        for (SquareSet& mask : masks) mask = 0;
+    }
+    for (int square = 0; square < 64; ++square) {
+        if (colours[square] == Empty) continue;
+        colourMask[colours[square]] |= squareBit(square);
+        pieceMask[colours[square]][pieces[square]] |= squareBit(square);
+    }
+    currentKey = computePositionKey();
 }
 
 namespace {
@@ -233,6 +247,7 @@ bool Board::setFromFen(std::string_view fen, std::string& error) {
         }
     }
     sideToMove = static_cast<std::int8_t>(side);
+    refresh();
     if (isAttacked(kingSquare[opponent(side)], opponent(side))) {
         for (int square = 0; square < 64; ++square) {
             pieces[square] = oldPieces[square];
@@ -241,6 +256,7 @@ bool Board::setFromFen(std::string_view fen, std::string& error) {
         kingSquare[White] = oldKings[White];
         kingSquare[Black] = oldKings[Black];
         sideToMove = oldSide;
+        refresh();
         error = "the side not to move is in check";
         return false;
     }
@@ -248,6 +264,7 @@ bool Board::setFromFen(std::string_view fen, std::string& error) {
     castlingRights[Black] = rights[Black];
     enPassantFile = static_cast<std::int8_t>(newEnPassant);
     historyCount = 0;
+    refresh();
     return true;
 }
 

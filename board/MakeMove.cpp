@@ -1,7 +1,9 @@
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 
 #include "board/Board.h"
+#include "board/Verification.h"
 
 namespace qev {
 
@@ -17,14 +19,58 @@ RookMove castlingRook(int colour, int castling) {
     return castling == KingSide ? RookMove{home + 7, home + 5} : RookMove{home, home + 3};
 }
 
+// The pawn an en passant capture takes stands beside the capturing pawn's origin.
+int enPassantVictim(const Move& move) { return rankOf(move.from) * 8 + fileOf(move.to); }
+
+int enPassantKeyIndex(int file) { return file == NoEnPassant ? 8 : file; }
+
 }  // namespace
+
+void Board::putPiece(int square, int piece, int colour) {
+    pieces[square] = static_cast<std::int8_t>(piece);
+    colours[square] = static_cast<std::int8_t>(colour);
+    colourMask[colour] |= squareBit(square);
+    pieceMask[colour][piece] |= squareBit(square);
+    currentKey ^= pieceKeys[piece][colour][square];
+}
+
+void Board::removePiece(int square) {
+    const int piece = pieces[square], colour = colours[square];
+    assert(colour != Empty);
+    colours[square] = Empty;
+    colourMask[colour] &= ~squareBit(square);
+    pieceMask[colour][piece] &= ~squareBit(square);
+    currentKey ^= pieceKeys[piece][colour][square];
+}
+
+void Board::movePiece(int from, int to) {
+    const int piece = pieces[from], colour = colours[from];
+    assert(colour != Empty && colours[to] == Empty);
+    colours[from] = Empty;
+    pieces[to] = static_cast<std::int8_t>(piece);
+    colours[to] = static_cast<std::int8_t>(colour);
+    const SquareSet both = squareBit(from) | squareBit(to);
+    colourMask[colour] ^= both;
+    pieceMask[colour][piece] ^= both;
+    currentKey ^= pieceKeys[piece][colour][from] ^ pieceKeys[piece][colour][to];
+}
+
+void Board::setCastlingRights(int colour, int rights) {
+    currentKey ^= castlingKeys[castlingRights[colour]][colour] ^ castlingKeys[rights][colour];
+    castlingRights[colour] = static_cast<std::int8_t>(rights);
+}
+
+void Board::setEnPassantFile(int file) {
+    currentKey ^= enPassantKeys[enPassantKeyIndex(enPassantFile)] ^ enPassantKeys[enPassantKeyIndex(file)];
+    enPassantFile = static_cast<std::int8_t>(file);
+}
 
 HistoryEntry& Board::pushHistory(const Move& move, bool nullMove) {
     assert(historyCount < HistoryCapacity);
     HistoryEntry& entry = history[historyCount];
     entry.move = move;
     entry.castlingBefore = castlingRights[move.colour];
-    entry.key = positionKey();
+    entry.key = currentKey;
     entry.enPassantBefore = enPassantFile;
     entry.isNullMove = nullMove;
     entry.isIrreversible = nullMove;
@@ -36,35 +82,40 @@ void Board::makeMove(const Move& move) {
     const int colour = move.colour;
     HistoryEntry& entry = pushHistory(move, false);
 
-    enPassantFile = NoEnPassant;
-    colours[move.from] = Empty;
-    colours[move.to] = static_cast<std::int8_t>(colour);
-    pieces[move.to] = move.isPromotion ? move.promotion : move.piece;
+    setEnPassantFile(NoEnPassant);
+    if (move.isCapture) removePiece(move.capturedColour == Empty ? enPassantVictim(move) : move.to);
+    if (move.isPromotion) {
+        removePiece(move.from);
+        putPiece(move.to, move.promotion, colour);
+    } else {
+        movePiece(move.from, move.to);
+    }
 
     if (move.piece == King) kingSquare[colour] = move.to;
     if (move.piece == Pawn) {
         entry.isIrreversible = 1;
-        if (std::abs(rankOf(move.to) - rankOf(move.from)) == 2) enPassantFile = static_cast<std::int8_t>(fileOf(move.from));
-        if (move.isCapture && move.capturedColour == Empty) colours[rankOf(move.from) * 8 + fileOf(move.to)] = Empty;
+        if (std::abs(rankOf(move.to) - rankOf(move.from)) == 2) setEnPassantFile(fileOf(move.from));
     }
 
     if (move.castling != NoCastling) {
         entry.isIrreversible = 1;
         const RookMove rook = castlingRook(colour, move.castling);
-        colours[rook.from] = Empty;
-        colours[rook.to] = static_cast<std::int8_t>(colour);
-        pieces[rook.to] = Rook;
-        castlingRights[colour] = 0;
-    } else {
+        movePiece(rook.from, rook.to);
+        setCastlingRights(colour, 0);
+    } else if (castlingRights[colour] != 0) {
         // Only the mover's own king and rooks leaving home cost rights.
         const int home = colour == White ? 0 : 56;
-        if (move.piece == King && move.from == home + 4) castlingRights[colour] = 0;
-        if (move.piece == Rook && move.from == home + 7) castlingRights[colour] &= ~KingSide;
-        if (move.piece == Rook && move.from == home) castlingRights[colour] &= ~QueenSide;
+        int rights = castlingRights[colour];
+        if (move.piece == King && move.from == home + 4) rights = 0;
+        if (move.piece == Rook && move.from == home + 7) rights &= ~KingSide;
+        if (move.piece == Rook && move.from == home) rights &= ~QueenSide;
+        setCastlingRights(colour, rights);
     }
 
     sideToMove = static_cast<std::int8_t>(opponent(sideToMove));
+    currentKey ^= whiteToMoveKey;
     ++historyCount;
+    if constexpr (Verifying) verifyMaintained("makeMove");
 }
 
 void Board::unmakeMove() {
@@ -72,33 +123,30 @@ void Board::unmakeMove() {
     const HistoryEntry& entry = history[--historyCount];
     const Move& move = entry.move;
     const int colour = move.colour;
-    if (entry.isNullMove) {
-        enPassantFile = entry.enPassantBefore;
-        castlingRights[colour] = entry.castlingBefore;
-        sideToMove = static_cast<std::int8_t>(colour);
-        return;
+    if (!entry.isNullMove) {
+        if (move.castling != NoCastling) {
+            const RookMove rook = castlingRook(colour, move.castling);
+            movePiece(rook.to, rook.from);
+        }
+        if (move.isPromotion) {
+            removePiece(move.to);
+            putPiece(move.from, move.piece, colour);
+        } else {
+            movePiece(move.to, move.from);
+        }
+        if (move.isCapture) {
+            if (move.capturedColour == Empty) putPiece(enPassantVictim(move), Pawn, opponent(colour));
+            else putPiece(move.to, move.capturedPiece, move.capturedColour);
+        }
+        if (move.piece == King) kingSquare[colour] = move.from;
     }
-
-    colours[move.from] = static_cast<std::int8_t>(colour);
-    pieces[move.from] = move.piece;
-    colours[move.to] = move.capturedColour;
-    pieces[move.to] = move.capturedPiece;
     enPassantFile = entry.enPassantBefore;
-
-    if (move.piece == King) kingSquare[colour] = move.from;
-    if (move.piece == Pawn && move.isCapture && move.capturedColour == Empty) {
-        const int captured = rankOf(move.from) * 8 + fileOf(move.to);
-        colours[captured] = static_cast<std::int8_t>(opponent(colour));
-        pieces[captured] = Pawn;
-    }
     castlingRights[colour] = entry.castlingBefore;
-    if (move.castling != NoCastling) {
-        const RookMove rook = castlingRook(colour, move.castling);
-        colours[rook.from] = static_cast<std::int8_t>(colour);
-        pieces[rook.from] = Rook;
-        colours[rook.to] = Empty;
-    }
     sideToMove = static_cast<std::int8_t>(colour);
+    // The record holds the key of the position restored, so the XORs of the primitives above
+    // need no counterpart for the side, the rights and the en passant file.
+    currentKey = entry.key;
+    if constexpr (Verifying) verifyMaintained("unmakeMove");
 }
 
 void Board::makeNullMove() {
@@ -106,12 +154,44 @@ void Board::makeNullMove() {
     Move pass;
     pass.colour = static_cast<std::int8_t>(colour);
     pushHistory(pass, true);
-    enPassantFile = NoEnPassant;
+    setEnPassantFile(NoEnPassant);
     sideToMove = static_cast<std::int8_t>(opponent(colour));
+    currentKey ^= whiteToMoveKey;
     ++historyCount;
+    if constexpr (Verifying) verifyMaintained("makeNullMove");
 }
 
-bool Board::isAttacked(int square, int colour) {
+SquareSet Board::attackersOf(int square, int colour, SquareSet occupied) const {
+    const SquareSet (&own)[6] = pieceMask[colour];
+    return (PawnAttacks[opponent(colour)][square] & own[Pawn]) | (KnightAttacks[square] & own[Knight]) |
+           (KingAttacks[square] & own[King]) | (bishopAttacks(square, occupied) & (own[Bishop] | own[Queen])) |
+           (rookAttacks(square, occupied) & (own[Rook] | own[Queen]));
+}
+
+// The attackers of the square by kind, cheapest first; a slider's line is built only when
+// one stands on it.
+bool Board::attackedBy(int square, int attacker) const {
+    const SquareSet (&their)[6] = pieceMask[attacker];
+    if ((PawnAttacks[opponent(attacker)][square] & their[Pawn]) != 0 || (KnightAttacks[square] & their[Knight]) != 0 ||
+        (KingAttacks[square] & their[King]) != 0) {
+        return true;
+    }
+    const SquareSet diagonal = their[Bishop] | their[Queen], straight = their[Rook] | their[Queen];
+    return ((DiagonalRays[square] & diagonal) != 0 && (bishopAttacks(square, occupied()) & diagonal) != 0) ||
+           ((StraightRays[square] & straight) != 0 && (rookAttacks(square, occupied()) & straight) != 0);
+}
+
+bool Board::isAttacked(int square, int colour) const {
+    const bool attacked = attackedBy(square, opponent(colour));
+    if constexpr (Verifying) {
+        if (attacked != const_cast<Board*>(this)->isAttackedByWalk(square, colour)) {
+            verificationFailed(*this, "isAttacked differs from the square walk");
+        }
+    }
+    return attacked;
+}
+
+bool Board::isAttackedByWalk(int square, int colour) {
     tables->allRays(square, attackRays);
     attackKnightList = tables->knightTargets[square].data();
 
@@ -144,6 +224,24 @@ bool Board::isAttacked(int square, int colour) {
         if (pieces[at] == Knight && colours[at] != colour && colours[at] != Empty) return true;
     }
     return false;
+}
+
+void Board::verifyMaintained(const char* after) const {
+    if (currentKey != computePositionKey()) verificationFailed(*this, after, "the maintained key differs");
+    SquareSet colourSets[2] = {0, 0}, pieceSets[2][6] = {};
+    for (int square = 0; square < 64; ++square) {
+        if (colours[square] == Empty) continue;
+        colourSets[colours[square]] |= squareBit(square);
+        pieceSets[colours[square]][pieces[square]] |= squareBit(square);
+    }
+    for (int colour : {White, Black}) {
+        if (colourMask[colour] != colourSets[colour]) verificationFailed(*this, after, "a colour set differs");
+        for (int piece = Pawn; piece <= King; ++piece) {
+            if (pieceMask[colour][piece] != pieceSets[colour][piece]) {
+                verificationFailed(*this, after, "a piece set differs");
+            }
+        }
+    }
 }
 
 }  // namespace qev

@@ -89,9 +89,10 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     }
 
     // 6. Moves; none is mate or stalemate, kept deep enough to answer any later probe.
-    const auto list = board.generateMoves();
-    orderMoves(*list, p, key);
-    if (list->count == 0) {
+    MoveList& list = moveLists[p];
+    board.generateMoves(list);
+    orderMoves(list, p, key);
+    if (list.count == 0) {
         const int score = inCheck ? p - MateScore : 0;
         hashTable->store(key, 12, score, ExactScore);
         return score;
@@ -101,8 +102,8 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     int bound = UpperBound;
     bool raised = false;
     Move best;
-    for (int i = 0; i < list->count; ++i) {
-        const Move move = list->moves[i];
+    for (int i = 0; i < list.count; ++i) {
+        const Move move = list.moves[i];
         makeSearchMove(board, move);
 
         int extension = 0;
@@ -111,7 +112,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
             if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
                 extension = 1;
             }
-            if (list->count == 1) ++extension;
+            if (list.count == 1) ++extension;
         }
         const int newDepth = depth - 1 + extension;
         int score;

@@ -80,9 +80,12 @@ public:
     std::unique_ptr<HashTable> hashTable;
     // Moves made by every call since construction: the bench's signature.
     std::int64_t totalNodes = 0;
+    // The move list of each ply, made once: a node's list lives until it returns, and its
+    // children use the rows below. Quiescence nodes stop generating at QuiescencePlyLimit.
+    std::unique_ptr<MoveList[]> moveLists;
 
 private:
-    // Thrown at the clock check and caught in searchIteration; unwinding releases the move lists.
+    // Thrown at the clock check and caught in searchIteration, which takes back the path.
     struct Abort {};
 
     void checkClock();

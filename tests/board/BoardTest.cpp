@@ -86,6 +86,7 @@ TEST(Board, KeyDependsOnPositionNotOnPath) {
     auto board2 = boardFromFen("4k3/8/8/8/8/8/8/4K3 b - -");
     const std::uint64_t blackKey = board2->positionKey();
     board2->sideToMove = White;
+    board2->refresh();
     EXPECT_EQ(blackKey ^ board2->positionKey(), board2->whiteToMoveKey);
 }
 
