@@ -147,16 +147,71 @@ inline SquareSet rayAttacks(int direction, int square, SquareSet occupied) {
     return ray ^ Rays[direction][nearest];
 }
 
+namespace squaresets {
+
+// Along a rank, by the occupancy of files b to g and the slider's file: the files it reaches.
+constexpr std::array<std::array<std::uint8_t, 8>, 64> rankReachTable() {
+    std::array<std::array<std::uint8_t, 8>, 64> table{};
+    for (int inner = 0; inner < 64; ++inner) {
+        const int occupied = inner << 1;
+        for (int file = 0; file < 8; ++file) {
+            int reach = 0;
+            for (int f = file + 1; f < 8; ++f) {
+                reach |= 1 << f;
+                if (occupied & (1 << f)) break;
+            }
+            for (int f = file - 1; f >= 0; --f) {
+                reach |= 1 << f;
+                if (occupied & (1 << f)) break;
+            }
+            table[inner][file] = static_cast<std::uint8_t>(reach);
+        }
+    }
+    return table;
+}
+
+// Both rays of a line through each square, the square excluded.
+constexpr std::array<SquareSet, 64> lineThrough(int direction) {
+    std::array<SquareSet, 64> table{};
+    for (int square = 0; square < 64; ++square) table[square] = Rays[direction][square] | Rays[direction + 4][square];
+    return table;
+}
+
+inline constexpr auto RankReach = rankReachTable();
+inline constexpr auto Files = lineThrough(North);
+inline constexpr auto RisingDiagonals = lineThrough(NorthEast);
+inline constexpr auto FallingDiagonals = lineThrough(SouthEast);
+
+// The squares a slider reaches along a line that crosses each rank once, up to and including
+// the first occupied square on either side. Subtracting the slider's bit carries up to the
+// first blocker above it; reversing the ranks turns "below" into "above".
+inline SquareSet lineAttacks(int square, SquareSet occupied, SquareSet line) {
+    SquareSet forward = occupied & line;
+    SquareSet reverse = __builtin_bswap64(forward);
+    forward -= squareBit(square);
+    reverse -= squareBit(square ^ 56);
+    return (forward ^ __builtin_bswap64(reverse)) & line;
+}
+
+inline SquareSet rankAttacks(int square, SquareSet occupied) {
+    const int rankShift = square & 56;
+    const int inner = static_cast<int>((occupied >> (rankShift + 1)) & 63);
+    return static_cast<SquareSet>(RankReach[inner][fileOf(square)]) << rankShift;
+}
+
+}  // namespace squaresets
+
+// The squares a slider reaches: up to and including the first occupied square each way.
+// Whole lines at once, cheaper than four rays.
 inline SquareSet rookAttacks(int square, SquareSet occupied) {
     using namespace squaresets;
-    return rayAttacks(North, square, occupied) | rayAttacks(East, square, occupied) |
-           rayAttacks(South, square, occupied) | rayAttacks(West, square, occupied);
+    return lineAttacks(square, occupied, Files[square]) | rankAttacks(square, occupied);
 }
 
 inline SquareSet bishopAttacks(int square, SquareSet occupied) {
     using namespace squaresets;
-    return rayAttacks(NorthEast, square, occupied) | rayAttacks(SouthEast, square, occupied) |
-           rayAttacks(SouthWest, square, occupied) | rayAttacks(NorthWest, square, occupied);
+    return lineAttacks(square, occupied, RisingDiagonals[square]) |
+           lineAttacks(square, occupied, FallingDiagonals[square]);
 }
 
 }  // namespace qev

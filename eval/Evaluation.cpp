@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "board/Board.h"
 #include "eval/EvaluationTables.h"
@@ -54,48 +51,16 @@ int Evaluation::attackerCount(std::uint64_t product) {
     return static_cast<int>(std::min(n + x / PawnFactor, MaxAttackerCount));
 }
 
-#if defined(__SSE2__)
-// Sixteen squares a step: a byte compare marks the matching squares and movemask packs the marks.
 BoardMasks buildMasks(const Board& board) {
-    SquareSet colourIs[2] = {}, pieceIs[6] = {};
-    for (int chunk = 0; chunk < 4; ++chunk) {
-        const auto load = [chunk](const std::int8_t* codes) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 16 * chunk));
-        };
-        const auto marks = [chunk](__m128i codes, int code) {
-            const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(codes, _mm_set1_epi8(static_cast<char>(code))));
-            return static_cast<SquareSet>(static_cast<unsigned>(bits)) << (16 * chunk);
-        };
-        const __m128i colours = load(board.colours), pieces = load(board.pieces);
-        for (int colour = White; colour <= Black; ++colour) colourIs[colour] |= marks(colours, colour);
-        for (int piece = Pawn; piece <= King; ++piece) pieceIs[piece] |= marks(pieces, piece);
-    }
+    // The board keeps its square sets in step with every move.
     BoardMasks masks;
     for (int colour = White; colour <= Black; ++colour) {
-        masks.byColour[colour] = colourIs[colour];
-        for (int piece = Pawn; piece <= King; ++piece) masks.byPiece[colour][piece] = colourIs[colour] & pieceIs[piece];
+        masks.byColour[colour] = board.colourMask[colour];
+        for (int piece = Pawn; piece <= King; ++piece) masks.byPiece[colour][piece] = board.pieceMask[colour][piece];
     }
-    masks.occupied = colourIs[White] | colourIs[Black];
+    masks.occupied = board.occupied();
     return masks;
 }
-#else
-BoardMasks buildMasks(const Board& board) {
-    // Row Empty collects the empty squares, so the loop needs no test; an empty square's stale
-    // piece code lands there too.
-    SquareSet byPiece[3][6] = {};
-    for (int square = 0; square < 64; ++square) byPiece[board.colours[square]][board.pieces[square]] |= bitOf(square);
-    BoardMasks masks;
-    for (int colour = White; colour <= Black; ++colour) {
-        masks.byColour[colour] = 0;
-        for (int piece = Pawn; piece <= King; ++piece) {
-            masks.byPiece[colour][piece] = byPiece[colour][piece];
-            masks.byColour[colour] |= byPiece[colour][piece];
-        }
-    }
-    masks.occupied = masks.byColour[White] | masks.byColour[Black];
-    return masks;
-}
-#endif
 
 namespace {
 
@@ -111,12 +76,12 @@ QEV_COUNTS_SQUARES std::uint64_t attackProductAt(const BoardMasks& masks, int co
     const SquareSet diagonal = bishopAttacks(square, masks.occupied);
     const SquareSet straight = rookAttacks(square, masks.occupied);
     std::uint64_t product = 1;
-    multiply(product, PawnFactor, pawnAttacks(bitOf(square), opponent(colour)) & pieces[Pawn]);
-    multiply(product, KnightFactor, Masks.knight[square] & pieces[Knight]);
+    multiply(product, PawnFactor, pawnAttacks(squareBit(square), opponent(colour)) & pieces[Pawn]);
+    multiply(product, KnightFactor, KnightAttacks[square] & pieces[Knight]);
     multiply(product, BishopFactor, diagonal & pieces[Bishop]);
     multiply(product, RookFactor, straight & pieces[Rook]);
     multiply(product, QueenFactor, (diagonal | straight) & pieces[Queen]);
-    multiply(product, KingFactor, Masks.king[square] & pieces[King]);
+    multiply(product, KingFactor, KingAttacks[square] & pieces[King]);
     return product;
 }
 
@@ -126,7 +91,7 @@ void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
         SquareSet* attacks = maps.byPiece[colour];
         attacks[Pawn] = pawnAttacks(pieces[Pawn], colour);
         attacks[Knight] = attacks[Bishop] = attacks[Rook] = attacks[Queen] = attacks[King] = 0;
-        for (SquareSet s = pieces[Knight]; s != 0; s &= s - 1) attacks[Knight] |= Masks.knight[lowestSquare(s)];
+        for (SquareSet s = pieces[Knight]; s != 0; s &= s - 1) attacks[Knight] |= KnightAttacks[lowestSquare(s)];
         for (SquareSet s = pieces[Bishop]; s != 0; s &= s - 1) {
             const int square = lowestSquare(s);
             attacks[Bishop] |= maps.fromSlider[square] = bishopAttacks(square, masks.occupied);
@@ -140,7 +105,7 @@ void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
             attacks[Queen] |= maps.fromSlider[square] =
                 bishopAttacks(square, masks.occupied) | rookAttacks(square, masks.occupied);
         }
-        for (SquareSet s = pieces[King]; s != 0; s &= s - 1) attacks[King] |= Masks.king[lowestSquare(s)];
+        for (SquareSet s = pieces[King]; s != 0; s &= s - 1) attacks[King] |= KingAttacks[lowestSquare(s)];
         maps.all[colour] = attacks[Pawn] | attacks[Knight] | attacks[Bishop] | attacks[Rook] | attacks[Queen] | attacks[King];
     }
 }
@@ -162,7 +127,7 @@ void Evaluation::findRearPawns(const BoardMasks& masks) {
     for (int file = 0; file < 8; ++file) {
         const SquareSet white = masks.byPiece[White][Pawn] & (FileA << file);
         const SquareSet black = masks.byPiece[Black][Pawn] & (FileA << file);
-        rearPawnRank[White][file + 1] = rankOf(std::countr_zero(white | bitOf(63)));
+        rearPawnRank[White][file + 1] = rankOf(std::countr_zero(white | squareBit(63)));
         rearPawnRank[Black][file + 1] = rankOf(63 - std::countl_zero(black | 1));
     }
 }

@@ -11,7 +11,6 @@ namespace qev {
 class Board;
 class ReferenceEvaluation;
 
-using squares::SquareSet;
 
 // Occupancy by colour and by colour and piece: all the board facts the evaluation reads but
 // the king squares and the history length.
@@ -21,7 +20,7 @@ struct BoardMasks {
     SquareSet occupied;
 };
 
-// One pass over the board; the only place that reads the square arrays.
+// The square sets the evaluation reads, from the ones the board keeps.
 BoardMasks buildMasks(const Board& board);
 
 // The attack product of a colour at a square (the factor of each piece of that colour that

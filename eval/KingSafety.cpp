@@ -35,7 +35,7 @@ QEV_COUNTS_SQUARES int Evaluation::kingTerms(const BoardMasks& masks, const Atta
     for (SquareSet s = masks.byPiece[colour][King]; s != 0; s &= s - 1) {
         const int square = lowestSquare(s);
         // The product of a square nobody attacks is 1, which counts no attacker.
-        if ((attacks.all[enemy] & bitOf(square)) != 0)
+        if ((attacks.all[enemy] & squareBit(square)) != 0)
             score += parameters.kingAttacker * attackerCount(attackProductAt(masks, enemy, square));
         if (!state.middlegame[colour]) {
             score += KingEndgameTable[geometry::relativeSquare(square, colour)];

@@ -33,12 +33,12 @@ QEV_COUNTS_SQUARES int Evaluation::pinTerms(const Board& board, const BoardMasks
     const SquareSet pinnable = own[Knight] | own[Bishop] | own[Rook] | own[Queen];
     int pinned = 0;
     // Most kings have no enemy slider on their lines at all.
-    const SquareSet straightSliders = Masks.straight[king] & (enemy[Rook] | enemy[Queen]);
+    const SquareSet straightSliders = StraightRays[king] & (enemy[Rook] | enemy[Queen]);
     if (straightSliders != 0) {
         const SquareSet straight = rookAttacks(king, masks.occupied);
         pinned += squareCount(rookAttacks(king, masks.occupied & ~(straight & pinnable)) & ~straight & straightSliders);
     }
-    const SquareSet diagonalSliders = Masks.diagonal[king] & (enemy[Bishop] | enemy[Queen]);
+    const SquareSet diagonalSliders = DiagonalRays[king] & (enemy[Bishop] | enemy[Queen]);
     if (diagonalSliders != 0) {
         const SquareSet diagonal = bishopAttacks(king, masks.occupied);
         pinned += squareCount(bishopAttacks(king, masks.occupied & ~(diagonal & pinnable)) & ~diagonal & diagonalSliders);
@@ -53,7 +53,7 @@ QEV_COUNTS_SQUARES int Evaluation::knightTerms(const Board& board, const BoardMa
     for (SquareSet s = knights; s != 0; s &= s - 1) {
         const int square = lowestSquare(s);
         score += KnightTable[geometry::relativeSquare(square, colour)];
-        near += squareCount(Masks.nearby[square] & masks.byColour[enemy]);
+        near += squareCount(Nearby[square] & masks.byColour[enemy]);
         distance += geometry::distance(square, board.kingSquare[colour]);
     }
     score += state.knightNearWeight * near + parameters.knightKingDistance * distance;
@@ -74,7 +74,7 @@ QEV_COUNTS_SQUARES int Evaluation::bishopTerms(const Board& board, const BoardMa
     // Own pieces and enemy pawns end a line; other enemy pieces are seen through.
     const SquareSet blockers = masks.byColour[colour] | enemyPieces[Pawn];
     const SquareSet majors = enemyPieces[Rook] | enemyPieces[Queen] | enemyPieces[King];
-    const SquareSet kingZone = Masks.king[board.kingSquare[enemy]];
+    const SquareSet kingZone = KingAttacks[board.kingSquare[enemy]];
     int score = 0, zone = 0, reach = 0, majorsOnLines = 0;
     for (SquareSet s = bishops; s != 0; s &= s - 1) {
         const int square = lowestSquare(s);
