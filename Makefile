@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-asan verify bench clean
+.PHONY: all build run test test-asan verify bench profile-build clean
 
 all: build
 
@@ -38,5 +38,17 @@ verify:
 	ctest --test-dir build-verify --output-on-failure -j $(JOBS)
 	tools/verify.sh build-verify
 
+# Profile-guided Release build into build-pgo/: instrumented binaries, a training run on other
+# positions than the bench's (tools/pgo-train.sh), then the binaries rebuilt with that profile and
+# checked against the identity outputs.
+profile-build:
+	cmake -S . -B build-pgo -DCMAKE_BUILD_TYPE=Release -DQEV_PGO=generate $(CMAKE_FLAGS)
+	find build-pgo -name '*.gcda' -delete
+	cmake --build build-pgo -j $(JOBS) --target qev qev-tool
+	tools/pgo-train.sh build-pgo
+	cmake -S . -B build-pgo -DQEV_PGO=use
+	cmake --build build-pgo -j $(JOBS) --target qev qev-tool
+	tools/identity.sh build-pgo | diff -u tests/golden/identity.txt -
+
 clean:
-	rm -rf build build-asan build-verify
+	rm -rf build build-asan build-verify build-pgo
