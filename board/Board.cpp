@@ -159,8 +159,15 @@ bool Board::setFromFen(std::string_view fen, std::string& error) {
         } else {
             const int piece = pieceFromLetter(letter);
             if (piece < 0 || file > 7) {
-                error = piece < 0 ? std::string("unknown piece letter '") + letter + "'"
-                                  : "a rank describes more than 8 squares";
+                // Appended piece by piece: g++ 12 under link-time optimisation misreads the
+                // concatenated temporaries as an overflow.
+                if (piece < 0) {
+                    error = "unknown piece letter '";
+                    error += letter;
+                    error += '\'';
+                } else {
+                    error = "a rank describes more than 8 squares";
+                }
                 return false;
             }
             const int colour = std::isupper(static_cast<unsigned char>(letter)) ? White : Black;
