@@ -20,7 +20,6 @@ constexpr std::uint64_t MaxAttackerCount = 1000000;
 
 }  // namespace
 
-int mirrorSquare(int square) { return square ^ 56; }
 
 Evaluation::Evaluation(const EvaluationParameters& weights)
     : parameters(weights), reference(std::make_unique<ReferenceEvaluation>(weights)) {
@@ -122,8 +121,8 @@ QEV_COUNTS_SQUARES void Evaluation::countMaterial(const BoardMasks& masks) {
 // A file's rearmost pawn is its lowest for White and its highest for Black; the sentinel bits
 // give rank 7 and rank 0 to a file without one, the entries that mean "no pawn".
 void Evaluation::findRearPawns(const BoardMasks& masks) {
-    rearPawnRank[White][0] = rearPawnRank[White][9] = 7;
-    rearPawnRank[Black][0] = rearPawnRank[Black][9] = 0;
+    rearPawnRank[White][0] = rearPawnRank[White][9] = NoWhitePawnRank;
+    rearPawnRank[Black][0] = rearPawnRank[Black][9] = NoBlackPawnRank;
     for (int file = 0; file < 8; ++file) {
         const SquareSet white = masks.byPiece[White][Pawn] & (FileA << file);
         const SquareSet black = masks.byPiece[Black][Pawn] & (FileA << file);

@@ -86,6 +86,5 @@ private:
     CallState state{};
 };
 
-int mirrorSquare(int square);
 
 }  // namespace qev

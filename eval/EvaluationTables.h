@@ -17,6 +17,10 @@ inline constexpr long long FullPieceMaterial = 3100;
 inline constexpr std::uint64_t PawnFactor = 3, KnightFactor = 5, BishopFactor = 7, RookFactor = 9,
                                QueenFactor = 11, KingFactor = 13;
 
+// rearPawnRank of a file without a pawn of the colour: the rank a pawn of that colour never
+// stands on, so the file reads as free of it (each table also has an empty file beyond each edge).
+inline constexpr int NoWhitePawnRank = 7, NoBlackPawnRank = 0;
+
 // Piece-square tables from White's side, a1 first; a Black piece reads the mirrored square.
 
 // Ranks 1 and 8 are never read.

@@ -49,7 +49,7 @@ QEV_COUNTS_SQUARES int Evaluation::kingTerms(const BoardMasks& masks, const Atta
             placement += shieldValue(0, colour) + shieldValue(1, colour) + shieldValue(2, colour) / 2;
         } else {
             for (int f = file - 1; f <= file + 1; ++f) {
-                if (rearPawnRank[White][f + 1] == 7 && rearPawnRank[Black][f + 1] == 0)
+                if (rearPawnRank[White][f + 1] == NoWhitePawnRank && rearPawnRank[Black][f + 1] == NoBlackPawnRank)
                     placement += parameters.kingOpenFile;
             }
         }

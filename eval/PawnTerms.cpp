@@ -1,6 +1,7 @@
 // Pawn structure on square sets. "Behind" and "in front" are seen from the pawn's own side; a
 // file without pawns of a colour never counts against a pawn, just as its no-pawn entry of
 // rearPawnRank does not.
+#include "eval/BoardGeometry.h"
 #include "eval/Evaluation.h"
 #include "eval/EvaluationTables.h"
 
@@ -38,7 +39,7 @@ QEV_COUNTS_SQUARES int Evaluation::blackPawnTerms(const BoardMasks& masks) const
     const SquareSet own = masks.byPiece[Black][Pawn];
     const SquareSet enemy = masks.byPiece[White][Pawn];
     int score = 0;
-    for (SquareSet s = own; s != 0; s &= s - 1) score += PawnTable[mirrorSquare(lowestSquare(s))];
+    for (SquareSet s = own; s != 0; s &= s - 1) score += PawnTable[geometry::relativeSquare(lowestSquare(s), Black)];
 
     score += parameters.doubledPawn * squareCount(own & (fillDown(own) >> 8));
     score += parameters.backwardPawn * squareCount(own & ~fillDown(besideFiles(own)));

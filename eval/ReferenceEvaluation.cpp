@@ -87,8 +87,8 @@ int ReferenceEvaluation::evaluate(Board& board) {
     // 1. Reset
     std::copy(std::begin(unitProducts), std::end(unitProducts), attackProduct[White]);
     std::copy(std::begin(unitProducts), std::end(unitProducts), attackProduct[Black]);
-    std::fill(std::begin(rearPawnRank[White]), std::end(rearPawnRank[White]), 7);
-    std::fill(std::begin(rearPawnRank[Black]), std::end(rearPawnRank[Black]), 0);
+    std::fill(std::begin(rearPawnRank[White]), std::end(rearPawnRank[White]), NoWhitePawnRank);
+    std::fill(std::begin(rearPawnRank[Black]), std::end(rearPawnRank[Black]), NoBlackPawnRank);
     pieceMaterial[White] = pieceMaterial[Black] = 0;
     pawnMaterial[White] = pawnMaterial[Black] = 0;
 
@@ -229,13 +229,14 @@ int ReferenceEvaluation::enPriseTerm(int square, int colour, int piece) const {
         switch (piece) {
             case Knight:
             case Bishop:
-                threatened = attackers % 3 == 0;
+                threatened = attackers % PawnFactor == 0;
                 break;
             case Rook:
-                threatened = attackers % 3 == 0 || attackers % 5 == 0 || attackers % 7 == 0;
+                threatened = attackers % PawnFactor == 0 || attackers % KnightFactor == 0 || attackers % BishopFactor == 0;
                 break;
             default:
-                threatened = attackers % 3 == 0 || attackers % 5 == 0 || attackers % 7 == 0 || attackers % 9 == 0;
+                threatened = attackers % PawnFactor == 0 || attackers % KnightFactor == 0 ||
+                             attackers % BishopFactor == 0 || attackers % RookFactor == 0;
                 break;
         }
     }
@@ -368,7 +369,8 @@ int ReferenceEvaluation::kingTerms(int square, int colour) const {
         placement += shieldValue(0, colour) + shieldValue(1, colour) + shieldValue(2, colour) / 2;
     } else {
         for (int f = file - 1; f <= file + 1; ++f) {
-            if (rearPawnRank[White][f + 1] == 7 && rearPawnRank[Black][f + 1] == 0) placement += parameters.kingOpenFile;
+            if (rearPawnRank[White][f + 1] == NoWhitePawnRank && rearPawnRank[Black][f + 1] == NoBlackPawnRank)
+                placement += parameters.kingOpenFile;
         }
     }
     return attackers + static_cast<int>(placement * static_cast<long long>(pieceMaterial[enemy]) / FullPieceMaterial);

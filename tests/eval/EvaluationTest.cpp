@@ -5,6 +5,7 @@
 
 #include "EvalFixture.h"
 #include "board/Random.h"
+#include "eval/BoardGeometry.h"
 #include "eval/ReferenceEvaluation.h"
 
 namespace qev {
@@ -113,11 +114,14 @@ TEST(Evaluation, CopiesItsParameters) {
     EXPECT_EQ(evaluation.pieceValue[King], 0);
 }
 
-TEST(Evaluation, MirrorSquare) {
-    EXPECT_EQ(mirrorSquare(0), 56);
-    EXPECT_EQ(mirrorSquare(12), 52);
-    EXPECT_EQ(mirrorSquare(63), 7);
-    for (int square = 0; square < 64; ++square) EXPECT_EQ(mirrorSquare(mirrorSquare(square)), square);
+TEST(Evaluation, RelativeSquareMirrorsForBlack) {
+    EXPECT_EQ(geometry::relativeSquare(0, Black), 56);
+    EXPECT_EQ(geometry::relativeSquare(12, Black), 52);
+    EXPECT_EQ(geometry::relativeSquare(63, Black), 7);
+    for (int square = 0; square < 64; ++square) {
+        EXPECT_EQ(geometry::relativeSquare(square, White), square);
+        EXPECT_EQ(geometry::relativeSquare(geometry::relativeSquare(square, Black), Black), square);
+    }
 }
 
 constexpr int square(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
