@@ -13,13 +13,18 @@ build:
 run: build
 	./build/qev
 
+# Stops with one line when GoogleTest was missing at configure time.
+need-tests = @test -x $(1)/qev-tests || { echo "make: the tests need GoogleTest: apt-get install libgtest-dev"; exit 1; }
+
 test: build
+	$(call need-tests,build)
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, with assertions on.
 test-asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQEV_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
+	$(call need-tests,build-asan)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # Google Benchmark micro-benchmarks of the Release build; BENCH_ARGS passes options, e.g.
@@ -35,6 +40,7 @@ verify:
 	cmake -S . -B build-verify -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 \
 		-DQEV_VERIFY=ON $(CMAKE_FLAGS)
 	cmake --build build-verify -j $(JOBS)
+	$(call need-tests,build-verify)
 	ctest --test-dir build-verify --output-on-failure -j $(JOBS)
 	tools/verify.sh build-verify
 

@@ -31,6 +31,9 @@ public:
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
+    // The starting position with White to move and an empty game history. It also reseeds the
+    // process-wide generator from the clock, so a caller that wants repeatable tie-breaks seeds
+    // it after the reset.
     void reset();
     // The key kept up to date by make and unmake; computePositionKey is its definition.
     std::uint64_t positionKey() const { return currentKey; }
@@ -103,6 +106,12 @@ private:
     bool attackedBy(int square, int attacker) const;
     // The square walk that defines the attack test; the verification build checks the fast one against it.
     bool isAttackedByWalk(int square, int colour);
+    // Debug builds check after every make and unmake that kingSquare names both kings.
+    bool kingsInPlace() const {
+        return colours[kingSquare[White]] == White && pieces[kingSquare[White]] == King &&
+               colours[kingSquare[Black]] == Black && pieces[kingSquare[Black]] == King;
+    }
+    void placeSquares(const std::int8_t (&newPieces)[64], const std::int8_t (&newColours)[64], int side);
     void verifyMaintained(const char* after) const;
 
     void addMove(MoveList& list, int from, int to, int piece, bool capture, int castling);

@@ -15,7 +15,7 @@ struct RookMove {
 
 // The rook's part of a castling move, by colour and side.
 RookMove castlingRook(int colour, int castling) {
-    const int home = colour == White ? 0 : 56;
+    const int home = homeRank(colour);
     return castling == KingSide ? RookMove{home + 7, home + 5} : RookMove{home, home + 3};
 }
 
@@ -104,7 +104,7 @@ void Board::makeMove(const Move& move) {
         setCastlingRights(colour, 0);
     } else if (castlingRights[colour] != 0) {
         // Only the mover's own king and rooks leaving home cost rights.
-        const int home = colour == White ? 0 : 56;
+        const int home = homeRank(colour);
         int rights = castlingRights[colour];
         if (move.piece == King && move.from == home + 4) rights = 0;
         if (move.piece == Rook && move.from == home + 7) rights &= ~KingSide;
@@ -115,6 +115,7 @@ void Board::makeMove(const Move& move) {
     sideToMove = static_cast<std::int8_t>(opponent(sideToMove));
     currentKey ^= whiteToMoveKey;
     ++historyCount;
+    assert(kingsInPlace());
     if constexpr (Verifying) verifyMaintained("makeMove");
 }
 
@@ -146,6 +147,7 @@ void Board::unmakeMove() {
     // The record holds the key of the position restored, so the XORs of the primitives above
     // need no counterpart for the side, the rights and the en passant file.
     currentKey = entry.key;
+    assert(kingsInPlace());
     if constexpr (Verifying) verifyMaintained("unmakeMove");
 }
 
@@ -161,73 +163,12 @@ void Board::makeNullMove() {
     if constexpr (Verifying) verifyMaintained("makeNullMove");
 }
 
-SquareSet Board::attackersOf(int square, int colour, SquareSet occupied) const {
-    const SquareSet (&own)[6] = pieceMask[colour];
-    return (PawnAttacks[opponent(colour)][square] & own[Pawn]) | (KnightAttacks[square] & own[Knight]) |
-           (KingAttacks[square] & own[King]) | (bishopAttacks(square, occupied) & (own[Bishop] | own[Queen])) |
-           (rookAttacks(square, occupied) & (own[Rook] | own[Queen]));
-}
-
-// The attackers of the square by kind, cheapest first; a slider's line is built only when
-// one stands on it.
-bool Board::attackedBy(int square, int attacker) const {
-    const SquareSet (&their)[6] = pieceMask[attacker];
-    if ((PawnAttacks[opponent(attacker)][square] & their[Pawn]) != 0 || (KnightAttacks[square] & their[Knight]) != 0 ||
-        (KingAttacks[square] & their[King]) != 0) {
-        return true;
-    }
-    const SquareSet diagonal = their[Bishop] | their[Queen], straight = their[Rook] | their[Queen];
-    return ((DiagonalRays[square] & diagonal) != 0 && (bishopAttacks(square, occupied()) & diagonal) != 0) ||
-           ((StraightRays[square] & straight) != 0 && (rookAttacks(square, occupied()) & straight) != 0);
-}
-
-bool Board::isAttacked(int square, int colour) const {
-    const bool attacked = attackedBy(square, opponent(colour));
-    if constexpr (Verifying) {
-        if (attacked != const_cast<Board*>(this)->isAttackedByWalk(square, colour)) {
-            verificationFailed(*this, "isAttacked differs from the square walk");
-        }
-    }
-    return attacked;
-}
-
-bool Board::isAttackedByWalk(int square, int colour) {
-    tables->allRays(square, attackRays);
-    attackKnightList = tables->knightTargets[square].data();
-
-    for (int direction = 0; direction < 8; ++direction) {
-        const int* ray = attackRays[direction];
-        const bool diagonal = (direction & 1) != 0;  // NE, SE, SW, NW sit at odd places
-        for (const int* target = ray; *target != EndOfList; ++target) {
-            const int at = *target;
-            if (colours[at] == Empty) continue;
-            if (colours[at] != colour) {
-                const int piece = pieces[at];
-                const bool adjacent = target == ray;
-                if (piece == Queen) return true;
-                if (piece == Rook && !diagonal) return true;
-                if (piece == Bishop && diagonal) return true;
-                if (adjacent && piece == King) return true;
-                if (adjacent && piece == Pawn) {
-                    if (colours[at] == White) {
-                        if ((square == at + 7 && fileOf(at) != 0) || (square == at + 9 && fileOf(at) != 7)) return true;
-                    } else {
-                        if ((square == at - 7 && fileOf(at) != 7) || (square == at - 9 && fileOf(at) != 0)) return true;
-                    }
-                }
-            }
-            break;
-        }
-    }
-    for (const int* target = attackKnightList; *target != EndOfList; ++target) {
-        const int at = *target;
-        if (pieces[at] == Knight && colours[at] != colour && colours[at] != Empty) return true;
-    }
-    return false;
-}
-
 void Board::verifyMaintained(const char* after) const {
     if (currentKey != computePositionKey()) verificationFailed(*this, after, "the maintained key differs");
+    for (int colour : {White, Black}) {
+        const int king = kingSquare[colour];
+        if (colours[king] != colour || pieces[king] != King) verificationFailed(*this, after, "kingSquare differs");
+    }
     SquareSet colourSets[2] = {0, 0}, pieceSets[2][6] = {};
     for (int square = 0; square < 64; ++square) {
         if (colours[square] == Empty) continue;

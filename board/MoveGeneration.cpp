@@ -100,25 +100,26 @@ void Board::generatePawnMoves(MoveList& list, int square) {
         (PawnAttacks[sideToMove][square] & colourMask[opponent(sideToMove)]) == 0) {
         return;
     }
-    const int file = fileOf(square), rank = rankOf(square);
-    if (sideToMove == White) {
-        if (!CapturesOnly && colours[square + 8] == Empty) {
-            addMove(list, square, square + 8, Pawn, false, NoCastling);
-            if (square <= 15 && colours[square + 16] == Empty) addMove(list, square, square + 16, Pawn, false, NoCastling);
+    const int rank = rankOf(square);
+    const PawnCaptureSquares captures = pawnCaptures(square, sideToMove);
+    const int enemy = opponent(sideToMove);
+    // The list order: White takes towards the a-file first, Black towards the h-file.
+    const int first = sideToMove == White ? captures.towardsA : captures.towardsH;
+    const int second = sideToMove == White ? captures.towardsH : captures.towardsA;
+    const int forward = sideToMove == White ? 8 : -8;
+    if (!CapturesOnly && colours[square + forward] == Empty) {
+        addMove(list, square, square + forward, Pawn, false, NoCastling);
+        const bool onStartRank = sideToMove == White ? square <= 15 : square >= 48;
+        if (onStartRank && colours[square + 2 * forward] == Empty) {
+            addMove(list, square, square + 2 * forward, Pawn, false, NoCastling);
         }
-        if (file != 0 && colours[square + 7] == Black) addMove(list, square, square + 7, Pawn, true, NoCastling);
-        if (file != 7 && colours[square + 9] == Black) addMove(list, square, square + 9, Pawn, true, NoCastling);
-        if (rank == 4 && enPassantFile == file - 1) addMove(list, square, square + 7, Pawn, true, NoCastling);
-        else if (rank == 4 && enPassantFile == file + 1) addMove(list, square, square + 9, Pawn, true, NoCastling);
-    } else {
-        if (!CapturesOnly && colours[square - 8] == Empty) {
-            addMove(list, square, square - 8, Pawn, false, NoCastling);
-            if (square >= 48 && colours[square - 16] == Empty) addMove(list, square, square - 16, Pawn, false, NoCastling);
-        }
-        if (file != 7 && colours[square - 7] == White) addMove(list, square, square - 7, Pawn, true, NoCastling);
-        if (file != 0 && colours[square - 9] == White) addMove(list, square, square - 9, Pawn, true, NoCastling);
-        if (rank == 3 && enPassantFile == file + 1) addMove(list, square, square - 7, Pawn, true, NoCastling);
-        else if (rank == 3 && enPassantFile == file - 1) addMove(list, square, square - 9, Pawn, true, NoCastling);
+    }
+    if (first >= 0 && colours[first] == enemy) addMove(list, square, first, Pawn, true, NoCastling);
+    if (second >= 0 && colours[second] == enemy) addMove(list, square, second, Pawn, true, NoCastling);
+    // A double step just passed the square ahead of the pawn beside it.
+    if (rank == (sideToMove == White ? 4 : 3) && enPassantFile != NoEnPassant) {
+        if (first >= 0 && fileOf(first) == enPassantFile) addMove(list, square, first, Pawn, true, NoCastling);
+        else if (second >= 0 && fileOf(second) == enPassantFile) addMove(list, square, second, Pawn, true, NoCastling);
     }
 }
 
@@ -134,7 +135,7 @@ bool Board::cornerCapturedSinceReset(int corner) const {
 
 void Board::generateCastling(MoveList& list) {
     const int colour = sideToMove;
-    const int home = colour == White ? 0 : 56;
+    const int home = homeRank(colour);
     const int king = home + 4;
     if (kingSquare[colour] != king) return;
     const auto rookOn = [&](int square) { return colours[square] == colour && pieces[square] == Rook; };

@@ -81,10 +81,33 @@ inline constexpr std::array<SquareSet, 64> KnightAttacks =
     squaresets::stepTable(squaresets::KnightFileSteps, squaresets::KnightRankSteps);
 inline constexpr std::array<SquareSet, 64> KingAttacks =
     squaresets::stepTable(squaresets::FileSteps, squaresets::RankSteps);
+namespace squaresets {
+
+constexpr std::array<std::array<SquareSet, 64>, 2> pawnAttackTable() {
+    std::array<std::array<SquareSet, 64>, 2> table{};
+    for (int colour = White; colour <= Black; ++colour) {
+        for (int square = 0; square < 64; ++square) {
+            const PawnCaptureSquares captures = pawnCaptures(square, colour);
+            for (const int target : {captures.towardsA, captures.towardsH}) {
+                if (target >= 0) table[colour][square] |= squareBit(target);
+            }
+        }
+    }
+    return table;
+}
+
+}  // namespace squaresets
+
 // The squares a pawn of each colour attacks from a square; by symmetry also the squares
 // from which a pawn of the other colour attacks it.
-inline constexpr std::array<std::array<SquareSet, 64>, 2> PawnAttacks = {
-    squaresets::stepTable<2>({-1, 1}, {1, 1}), squaresets::stepTable<2>({-1, 1}, {-1, -1})};
+inline constexpr std::array<std::array<SquareSet, 64>, 2> PawnAttacks = squaresets::pawnAttackTable();
+
+// The squares that the pawns of a set attack, all at once: the same squares as PawnAttacks.
+inline constexpr SquareSet pawnAttackSet(SquareSet pawns, int colour) {
+    constexpr SquareSet FileA = 0x0101010101010101ULL, FileH = FileA << 7;
+    return colour == White ? ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9)
+                           : ((pawns & ~FileH) >> 7) | ((pawns & ~FileA) >> 9);
+}
 
 namespace squaresets {
 

@@ -75,7 +75,7 @@ QEV_COUNTS_SQUARES std::uint64_t attackProductAt(const BoardMasks& masks, int co
     const SquareSet diagonal = bishopAttacks(square, masks.occupied);
     const SquareSet straight = rookAttacks(square, masks.occupied);
     std::uint64_t product = 1;
-    multiply(product, PawnFactor, pawnAttacks(squareBit(square), opponent(colour)) & pieces[Pawn]);
+    multiply(product, PawnFactor, pawnAttackSet(squareBit(square), opponent(colour)) & pieces[Pawn]);
     multiply(product, KnightFactor, KnightAttacks[square] & pieces[Knight]);
     multiply(product, BishopFactor, diagonal & pieces[Bishop]);
     multiply(product, RookFactor, straight & pieces[Rook]);
@@ -88,7 +88,7 @@ void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
     for (int colour = White; colour <= Black; ++colour) {
         const SquareSet* pieces = masks.byPiece[colour];
         SquareSet* attacks = maps.byPiece[colour];
-        attacks[Pawn] = pawnAttacks(pieces[Pawn], colour);
+        attacks[Pawn] = pawnAttackSet(pieces[Pawn], colour);
         attacks[Knight] = attacks[Bishop] = attacks[Rook] = attacks[Queen] = attacks[King] = 0;
         for (SquareSet s = pieces[Knight]; s != 0; s &= s - 1) attacks[Knight] |= KnightAttacks[lowestSquare(s)];
         for (SquareSet s = pieces[Bishop]; s != 0; s &= s - 1) {

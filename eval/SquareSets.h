@@ -39,12 +39,6 @@ inline constexpr SquareSet fillDown(SquareSet set) {
     return set | set >> 32;
 }
 
-// The squares that pawns of the colour capture on.
-inline constexpr SquareSet pawnAttacks(SquareSet pawns, int colour) {
-    return colour == White ? ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9)
-                           : ((pawns & ~FileH) >> 7) | ((pawns & ~FileA) >> 9);
-}
-
 // Within two king steps of a square, the square itself included.
 constexpr std::array<SquareSet, 64> nearbyTable() {
     std::array<SquareSet, 64> table{};
