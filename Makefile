@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-asan clean
+.PHONY: all build run test test-asan verify bench profile-build clean
 
 all: build
 
@@ -13,14 +13,48 @@ build:
 run: build
 	./build/qev
 
+# Stops with one line when GoogleTest was missing at configure time.
+need-tests = @test -x $(1)/qev-tests || { echo "make: the tests need GoogleTest: apt-get install libgtest-dev"; exit 1; }
+
 test: build
+	$(call need-tests,build)
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, with assertions on.
 test-asan:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQEV_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
+	$(call need-tests,build-asan)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# Google Benchmark micro-benchmarks of the Release build; BENCH_ARGS passes options, e.g.
+# BENCH_ARGS=--benchmark_filter=Evaluate.
+BENCH_ARGS ?=
+bench: build
+	@test -x build/qev-bench || { echo "qev-bench needs Google Benchmark: apt-get install libbenchmark-dev" >&2; exit 1; }
+	./build/qev-bench $(BENCH_ARGS)
+
+# Optimised, assertions on, every maintained value checked against its definition (build-verify/):
+# the tests, the identity outputs and the perft counts, all aborting on the first difference.
+verify:
+	cmake -S . -B build-verify -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 \
+		-DQEV_VERIFY=ON $(CMAKE_FLAGS)
+	cmake --build build-verify -j $(JOBS)
+	$(call need-tests,build-verify)
+	ctest --test-dir build-verify --output-on-failure -j $(JOBS)
+	tools/verify.sh build-verify
+
+# Profile-guided Release build into build-pgo/: instrumented binaries, a training run on other
+# positions than the bench's (tools/pgo-train.sh), then the binaries rebuilt with that profile and
+# checked against the identity outputs.
+profile-build:
+	cmake -S . -B build-pgo -DCMAKE_BUILD_TYPE=Release -DQEV_PGO=generate $(CMAKE_FLAGS)
+	find build-pgo -name '*.gcda' -delete
+	cmake --build build-pgo -j $(JOBS) --target qev qev-tool
+	tools/pgo-train.sh build-pgo
+	cmake -S . -B build-pgo -DQEV_PGO=use
+	cmake --build build-pgo -j $(JOBS) --target qev qev-tool
+	tools/identity.sh build-pgo | diff -u tests/golden/identity.txt -
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-verify build-pgo

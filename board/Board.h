@@ -8,6 +8,7 @@
 #include "board/Move.h"
 #include "board/MoveList.h"
 #include "board/PrecalculatedMoveGeneration.h"
+#include "board/SquareSets.h"
 #include "board/Types.h"
 
 namespace qev {
@@ -30,16 +31,30 @@ public:
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
+    // The starting position with White to move and an empty game history. It also reseeds the
+    // process-wide generator from the clock, so a caller that wants repeatable tie-breaks seeds
+    // it after the reset.
     void reset();
-    std::uint64_t positionKey() const;
+    // The key kept up to date by make and unmake; computePositionKey is its definition.
+    std::uint64_t positionKey() const { return currentKey; }
+    std::uint64_t computePositionKey() const;
+    // Rebuilds the key and the square sets from the square arrays. Whoever writes the
+    // position other than through make and unmake (sideToMove, squares, rights) calls it.
+    void refresh();
 
     std::unique_ptr<MoveList> generateMoves();
     std::unique_ptr<MoveList> generateCaptures();
+    // The same lists written into one the caller holds, which saves an allocation per node.
+    void generateMoves(MoveList& list);
+    void generateCaptures(MoveList& list);
 
     void makeMove(const Move& move);
     void unmakeMove();
     void makeNullMove();
-    bool isAttacked(int square, int colour);
+    bool isAttacked(int square, int colour) const;
+    // The pieces of a colour that attack a square, with the given squares occupied.
+    SquareSet attackersOf(int square, int colour, SquareSet occupied) const;
+    SquareSet occupied() const { return colourMask[White] | colourMask[Black]; }
 
     // Developer and test input: standard FEN with 4 to 6 fields (move counters ignored).
     // On failure the board is unchanged and the reason is in error.
@@ -65,23 +80,66 @@ public:
     const int* attackRays[8];
     HistoryEntry history[HistoryCapacity];
     std::int8_t castlingRights[2];
+    // Redundant views of pieces and colours, kept in step by the make/unmake primitives:
+    // the squares of each colour, and of each colour's pieces by kind.
+    SquareSet colourMask[2];
+    SquareSet pieceMask[2][6];
+    std::uint64_t currentKey;
 
 private:
+    // What makes most candidates legal or checking without playing them, found once per list.
+    struct LegalityInfo {
+        bool trialOnly;         // the opponent's king already attacked, or a king missing: try every move
+        int king, enemyKing;
+        SquareSet evasions;     // where a piece other than the king must go: anywhere, or onto a checker's line
+        SquareSet pinned;       // own pieces that alone shield the own king from a slider
+        SquareSet discoverers;  // own pieces that alone shield the enemy king from an own slider
+        SquareSet checkSquares[6];  // where each kind of own piece would attack the enemy king
+    };
+
+    // The primitives every position change goes through; an emptied square keeps its stale piece code.
+    void putPiece(int square, int piece, int colour);
+    void removePiece(int square);
+    void movePiece(int from, int to);
+    void setCastlingRights(int colour, int rights);
+    void setEnPassantFile(int file);
+    bool attackedBy(int square, int attacker) const;
+    // The square walk that defines the attack test; the verification build checks the fast one against it.
+    bool isAttackedByWalk(int square, int colour);
+    // Debug builds check after every make and unmake that kingSquare names both kings.
+    bool kingsInPlace() const {
+        return colours[kingSquare[White]] == White && pieces[kingSquare[White]] == King &&
+               colours[kingSquare[Black]] == Black && pieces[kingSquare[Black]] == King;
+    }
+    void placeSquares(const std::int8_t (&newPieces)[64], const std::int8_t (&newColours)[64], int side);
+    void verifyMaintained(const char* after) const;
+
     void addMove(MoveList& list, int from, int to, int piece, bool capture, int castling);
     void addMoveIfLegal(MoveList& list, int from, int to, int piece, int castling, bool capture,
                         bool promotion, int promotionPiece);
+    void addOrdinaryMove(MoveList& list, int from, int to, int piece, bool capture);
+    // Every field but givesCheck, as the position before the move gives them.
+    void describeMove(Move& move, int from, int to, int piece, int castling, bool capture, bool promotion,
+                      int promotionPiece) const;
+    // Plays the move and takes it back: legal when the mover's king is then safe.
+    bool tryOnBoard(const Move& move, bool& givesCheck);
+    void prepareLegality();
+    SquareSet shieldsOf(int king, int sliderColour) const;
     template <bool CapturesOnly>
-    std::unique_ptr<MoveList> generate();
+    void generate(MoveList& list);
     template <bool CapturesOnly>
     void generatePawnMoves(MoveList& list, int square);
     template <bool CapturesOnly>
-    void walkSteps(MoveList& list, int square, int piece, const int* targets);
-    template <bool CapturesOnly>
-    void walkRay(MoveList& list, int square, int piece, const int* ray);
+    void walkSteps(MoveList& list, int square, int piece, SquareSet reach, const int* targets);
+    template <bool CapturesOnly, const auto& Directions>
+    void walkRays(MoveList& list, int square, int piece);
     void generateCastling(MoveList& list);
     bool cornerCapturedSinceReset(int corner) const;
     // Records the ply about to be made from the current position; a null move is irreversible.
     HistoryEntry& pushHistory(const Move& move, bool nullMove);
+
+    LegalityInfo legality;
+    bool legalityReady = false;
 };
 
 }  // namespace qev

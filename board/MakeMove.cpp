@@ -1,7 +1,9 @@
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 
 #include "board/Board.h"
+#include "board/Verification.h"
 
 namespace qev {
 
@@ -13,18 +15,62 @@ struct RookMove {
 
 // The rook's part of a castling move, by colour and side.
 RookMove castlingRook(int colour, int castling) {
-    const int home = colour == White ? 0 : 56;
+    const int home = homeRank(colour);
     return castling == KingSide ? RookMove{home + 7, home + 5} : RookMove{home, home + 3};
 }
 
+// The pawn an en passant capture takes stands beside the capturing pawn's origin.
+int enPassantVictim(const Move& move) { return rankOf(move.from) * 8 + fileOf(move.to); }
+
+int enPassantKeyIndex(int file) { return file == NoEnPassant ? 8 : file; }
+
 }  // namespace
+
+void Board::putPiece(int square, int piece, int colour) {
+    pieces[square] = static_cast<std::int8_t>(piece);
+    colours[square] = static_cast<std::int8_t>(colour);
+    colourMask[colour] |= squareBit(square);
+    pieceMask[colour][piece] |= squareBit(square);
+    currentKey ^= pieceKeys[piece][colour][square];
+}
+
+void Board::removePiece(int square) {
+    const int piece = pieces[square], colour = colours[square];
+    assert(colour != Empty);
+    colours[square] = Empty;
+    colourMask[colour] &= ~squareBit(square);
+    pieceMask[colour][piece] &= ~squareBit(square);
+    currentKey ^= pieceKeys[piece][colour][square];
+}
+
+void Board::movePiece(int from, int to) {
+    const int piece = pieces[from], colour = colours[from];
+    assert(colour != Empty && colours[to] == Empty);
+    colours[from] = Empty;
+    pieces[to] = static_cast<std::int8_t>(piece);
+    colours[to] = static_cast<std::int8_t>(colour);
+    const SquareSet both = squareBit(from) | squareBit(to);
+    colourMask[colour] ^= both;
+    pieceMask[colour][piece] ^= both;
+    currentKey ^= pieceKeys[piece][colour][from] ^ pieceKeys[piece][colour][to];
+}
+
+void Board::setCastlingRights(int colour, int rights) {
+    currentKey ^= castlingKeys[castlingRights[colour]][colour] ^ castlingKeys[rights][colour];
+    castlingRights[colour] = static_cast<std::int8_t>(rights);
+}
+
+void Board::setEnPassantFile(int file) {
+    currentKey ^= enPassantKeys[enPassantKeyIndex(enPassantFile)] ^ enPassantKeys[enPassantKeyIndex(file)];
+    enPassantFile = static_cast<std::int8_t>(file);
+}
 
 HistoryEntry& Board::pushHistory(const Move& move, bool nullMove) {
     assert(historyCount < HistoryCapacity);
     HistoryEntry& entry = history[historyCount];
     entry.move = move;
     entry.castlingBefore = castlingRights[move.colour];
-    entry.key = positionKey();
+    entry.key = currentKey;
     entry.enPassantBefore = enPassantFile;
     entry.isNullMove = nullMove;
     entry.isIrreversible = nullMove;
@@ -36,35 +82,41 @@ void Board::makeMove(const Move& move) {
     const int colour = move.colour;
     HistoryEntry& entry = pushHistory(move, false);
 
-    enPassantFile = NoEnPassant;
-    colours[move.from] = Empty;
-    colours[move.to] = static_cast<std::int8_t>(colour);
-    pieces[move.to] = move.isPromotion ? move.promotion : move.piece;
+    setEnPassantFile(NoEnPassant);
+    if (move.isCapture) removePiece(move.capturedColour == Empty ? enPassantVictim(move) : move.to);
+    if (move.isPromotion) {
+        removePiece(move.from);
+        putPiece(move.to, move.promotion, colour);
+    } else {
+        movePiece(move.from, move.to);
+    }
 
     if (move.piece == King) kingSquare[colour] = move.to;
     if (move.piece == Pawn) {
         entry.isIrreversible = 1;
-        if (std::abs(rankOf(move.to) - rankOf(move.from)) == 2) enPassantFile = static_cast<std::int8_t>(fileOf(move.from));
-        if (move.isCapture && move.capturedColour == Empty) colours[rankOf(move.from) * 8 + fileOf(move.to)] = Empty;
+        if (std::abs(rankOf(move.to) - rankOf(move.from)) == 2) setEnPassantFile(fileOf(move.from));
     }
 
     if (move.castling != NoCastling) {
         entry.isIrreversible = 1;
         const RookMove rook = castlingRook(colour, move.castling);
-        colours[rook.from] = Empty;
-        colours[rook.to] = static_cast<std::int8_t>(colour);
-        pieces[rook.to] = Rook;
-        castlingRights[colour] = 0;
-    } else {
+        movePiece(rook.from, rook.to);
+        setCastlingRights(colour, 0);
+    } else if (castlingRights[colour] != 0) {
         // Only the mover's own king and rooks leaving home cost rights.
-        const int home = colour == White ? 0 : 56;
-        if (move.piece == King && move.from == home + 4) castlingRights[colour] = 0;
-        if (move.piece == Rook && move.from == home + 7) castlingRights[colour] &= ~KingSide;
-        if (move.piece == Rook && move.from == home) castlingRights[colour] &= ~QueenSide;
+        const int home = homeRank(colour);
+        int rights = castlingRights[colour];
+        if (move.piece == King && move.from == home + 4) rights = 0;
+        if (move.piece == Rook && move.from == home + 7) rights &= ~KingSide;
+        if (move.piece == Rook && move.from == home) rights &= ~QueenSide;
+        setCastlingRights(colour, rights);
     }
 
     sideToMove = static_cast<std::int8_t>(opponent(sideToMove));
+    currentKey ^= whiteToMoveKey;
     ++historyCount;
+    assert(kingsInPlace());
+    if constexpr (Verifying) verifyMaintained("makeMove");
 }
 
 void Board::unmakeMove() {
@@ -72,33 +124,31 @@ void Board::unmakeMove() {
     const HistoryEntry& entry = history[--historyCount];
     const Move& move = entry.move;
     const int colour = move.colour;
-    if (entry.isNullMove) {
-        enPassantFile = entry.enPassantBefore;
-        castlingRights[colour] = entry.castlingBefore;
-        sideToMove = static_cast<std::int8_t>(colour);
-        return;
+    if (!entry.isNullMove) {
+        if (move.castling != NoCastling) {
+            const RookMove rook = castlingRook(colour, move.castling);
+            movePiece(rook.to, rook.from);
+        }
+        if (move.isPromotion) {
+            removePiece(move.to);
+            putPiece(move.from, move.piece, colour);
+        } else {
+            movePiece(move.to, move.from);
+        }
+        if (move.isCapture) {
+            if (move.capturedColour == Empty) putPiece(enPassantVictim(move), Pawn, opponent(colour));
+            else putPiece(move.to, move.capturedPiece, move.capturedColour);
+        }
+        if (move.piece == King) kingSquare[colour] = move.from;
     }
-
-    colours[move.from] = static_cast<std::int8_t>(colour);
-    pieces[move.from] = move.piece;
-    colours[move.to] = move.capturedColour;
-    pieces[move.to] = move.capturedPiece;
     enPassantFile = entry.enPassantBefore;
-
-    if (move.piece == King) kingSquare[colour] = move.from;
-    if (move.piece == Pawn && move.isCapture && move.capturedColour == Empty) {
-        const int captured = rankOf(move.from) * 8 + fileOf(move.to);
-        colours[captured] = static_cast<std::int8_t>(opponent(colour));
-        pieces[captured] = Pawn;
-    }
     castlingRights[colour] = entry.castlingBefore;
-    if (move.castling != NoCastling) {
-        const RookMove rook = castlingRook(colour, move.castling);
-        colours[rook.from] = static_cast<std::int8_t>(colour);
-        pieces[rook.from] = Rook;
-        colours[rook.to] = Empty;
-    }
     sideToMove = static_cast<std::int8_t>(colour);
+    // The record holds the key of the position restored, so the XORs of the primitives above
+    // need no counterpart for the side, the rights and the en passant file.
+    currentKey = entry.key;
+    assert(kingsInPlace());
+    if constexpr (Verifying) verifyMaintained("unmakeMove");
 }
 
 void Board::makeNullMove() {
@@ -106,44 +156,33 @@ void Board::makeNullMove() {
     Move pass;
     pass.colour = static_cast<std::int8_t>(colour);
     pushHistory(pass, true);
-    enPassantFile = NoEnPassant;
+    setEnPassantFile(NoEnPassant);
     sideToMove = static_cast<std::int8_t>(opponent(colour));
+    currentKey ^= whiteToMoveKey;
     ++historyCount;
+    if constexpr (Verifying) verifyMaintained("makeNullMove");
 }
 
-bool Board::isAttacked(int square, int colour) {
-    tables->allRays(square, attackRays);
-    attackKnightList = tables->knightTargets[square].data();
-
-    for (int direction = 0; direction < 8; ++direction) {
-        const int* ray = attackRays[direction];
-        const bool diagonal = (direction & 1) != 0;  // NE, SE, SW, NW sit at odd places
-        for (const int* target = ray; *target != EndOfList; ++target) {
-            const int at = *target;
-            if (colours[at] == Empty) continue;
-            if (colours[at] != colour) {
-                const int piece = pieces[at];
-                const bool adjacent = target == ray;
-                if (piece == Queen) return true;
-                if (piece == Rook && !diagonal) return true;
-                if (piece == Bishop && diagonal) return true;
-                if (adjacent && piece == King) return true;
-                if (adjacent && piece == Pawn) {
-                    if (colours[at] == White) {
-                        if ((square == at + 7 && fileOf(at) != 0) || (square == at + 9 && fileOf(at) != 7)) return true;
-                    } else {
-                        if ((square == at - 7 && fileOf(at) != 7) || (square == at - 9 && fileOf(at) != 0)) return true;
-                    }
-                }
+void Board::verifyMaintained(const char* after) const {
+    if (currentKey != computePositionKey()) verificationFailed(*this, after, "the maintained key differs");
+    for (int colour : {White, Black}) {
+        const int king = kingSquare[colour];
+        if (colours[king] != colour || pieces[king] != King) verificationFailed(*this, after, "kingSquare differs");
+    }
+    SquareSet colourSets[2] = {0, 0}, pieceSets[2][6] = {};
+    for (int square = 0; square < 64; ++square) {
+        if (colours[square] == Empty) continue;
+        colourSets[colours[square]] |= squareBit(square);
+        pieceSets[colours[square]][pieces[square]] |= squareBit(square);
+    }
+    for (int colour : {White, Black}) {
+        if (colourMask[colour] != colourSets[colour]) verificationFailed(*this, after, "a colour set differs");
+        for (int piece = Pawn; piece <= King; ++piece) {
+            if (pieceMask[colour][piece] != pieceSets[colour][piece]) {
+                verificationFailed(*this, after, "a piece set differs");
             }
-            break;
         }
     }
-    for (const int* target = attackKnightList; *target != EndOfList; ++target) {
-        const int at = *target;
-        if (pieces[at] == Knight && colours[at] != colour && colours[at] != Empty) return true;
-    }
-    return false;
 }
 
 }  // namespace qev

@@ -40,6 +40,10 @@ Move parseMove(Board& board, std::string_view text);
 // The same move on the board: squares and promotion choice. The other fields may be
 // stale in a stored move, so they are not compared.
 bool sameMove(const Move& a, const Move& b);
+// The same origin and target: enough to follow a variation whose moves were generated in
+// the positions along it.
+inline bool sameSquares(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to; }
+
 // The generated move of this position that is the same move as the one given (with all its
 // fields as generated); the all-zero move when the position has no such move.
 Move findLegalMove(Board& board, const Move& move);

@@ -8,7 +8,13 @@ namespace qev {
 inline constexpr int MoveListCapacity = 256;
 
 struct MoveList {
-    Move moves[MoveListCapacity];
+    // The moves are left unwritten until generated: nothing reads past count, and clearing
+    // 256 records per node cost more than generating the moves.
+    MoveList() {}
+
+    union {
+        Move moves[MoveListCapacity];
+    };
     int count = 0;
 };
 

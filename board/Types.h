@@ -27,4 +27,20 @@ inline constexpr int opponent(int colour) { return colour == White ? Black : Whi
 inline constexpr int fileOf(int square) { return square & 7; }
 inline constexpr int rankOf(int square) { return square >> 3; }
 
+// The first square of a colour's home rank: a1 for White, a8 for Black.
+inline constexpr int homeRank(int colour) { return colour == White ? 0 : 56; }
+
+// The squares a pawn of the colour on the square captures on, the one towards the a-file and
+// the one towards the h-file; -1 where the board's edge cuts one off.
+struct PawnCaptureSquares {
+    int towardsA;
+    int towardsH;
+};
+inline constexpr PawnCaptureSquares pawnCaptures(int square, int colour) {
+    const int rank = rankOf(square) + (colour == White ? 1 : -1);
+    if (rank < 0 || rank > 7) return {-1, -1};
+    const int ahead = rank * 8 + fileOf(square);
+    return {fileOf(square) != 0 ? ahead - 1 : -1, fileOf(square) != 7 ? ahead + 1 : -1};
+}
+
 }  // namespace qev

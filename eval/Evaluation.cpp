@@ -1,39 +1,36 @@
 #include "eval/Evaluation.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "board/Board.h"
-#include "eval/BoardGeometry.h"
+#include "eval/EvaluationTables.h"
+#include "eval/ReferenceEvaluation.h"
 
 namespace qev {
 
+using namespace squares;
+using namespace tables;
+
 namespace {
-
-// A colour plays the endgame once its opponent keeps no more than this in pieces (king included).
-constexpr int EndgameMaterial = 1000;
-// Below this many plies of history the knight's closeness to enemy pieces weighs less.
-constexpr int EarlyPlies = 20;
-
-// Prime factors of the attack products; the rook's 9 shares the pawn's 3 on purpose,
-// so the divisibility tests treat a rook attacker like a pawn.
-constexpr std::uint64_t PawnFactor = 3, KnightFactor = 5, BishopFactor = 7, RookFactor = 9, QueenFactor = 11,
-                        KingFactor = 13;
 
 // Keeps the king's attacker term within 32 bits even for a product no game can reach.
 constexpr std::uint64_t MaxAttackerCount = 1000000;
 
 }  // namespace
 
-int mirrorSquare(int square) { return square ^ 56; }
 
-Evaluation::Evaluation(const EvaluationParameters& weights) : parameters(weights) {
+Evaluation::Evaluation(const EvaluationParameters& weights)
+    : parameters(weights), reference(std::make_unique<ReferenceEvaluation>(weights)) {
     for (int piece = Pawn; piece <= King; ++piece) pieceValue[piece] = parameters.weight(piece);
     const int isolated[8] = {parameters.isolatedPawnFileA, parameters.isolatedPawnFileB, parameters.isolatedPawnFileC,
                              parameters.isolatedPawnFileD, parameters.isolatedPawnFileE, parameters.isolatedPawnFileF,
                              parameters.isolatedPawnFileG, parameters.isolatedPawnFileH};
     std::copy(std::begin(isolated), std::end(isolated), isolatedPawnPenalty);
-    std::fill(std::begin(unitProducts), std::end(unitProducts), std::uint64_t{1});
 }
+
+Evaluation::~Evaluation() = default;
 
 int Evaluation::attackerCount(std::uint64_t product) {
     std::uint64_t n = 0;
@@ -53,127 +50,127 @@ int Evaluation::attackerCount(std::uint64_t product) {
     return static_cast<int>(std::min(n + x / PawnFactor, MaxAttackerCount));
 }
 
-namespace {
-
-// Multiplies the first occupied square of each ray of a slider by the slider's factor.
-void markRays(std::uint64_t* product, const std::int8_t* colours, const PrecalculatedMoveGeneration& tables,
-              int square, int firstRay, int step, std::uint64_t factor) {
-    for (int r = firstRay; r < 8; r += step) {
-        const int* t = (tables.*geometry::Rays[r].table)[square].data();
-        while (*t != EndOfList && colours[*t] == Empty) ++t;
-        if (*t != EndOfList) product[*t] *= factor;
+BoardMasks buildMasks(const Board& board) {
+    // The board keeps its square sets in step with every move.
+    BoardMasks masks;
+    for (int colour = White; colour <= Black; ++colour) {
+        masks.byColour[colour] = board.colourMask[colour];
+        for (int piece = Pawn; piece <= King; ++piece) masks.byPiece[colour][piece] = board.pieceMask[colour][piece];
     }
+    masks.occupied = board.occupied();
+    return masks;
 }
 
-void markSteps(std::uint64_t* product, const std::int8_t* colours, const int* targets, std::uint64_t factor) {
-    for (; *targets != EndOfList; ++targets) {
-        if (colours[*targets] != Empty) product[*targets] *= factor;
-    }
+namespace {
+
+void multiply(std::uint64_t& product, std::uint64_t factor, SquareSet attackers) {
+    for (int n = squareCount(attackers); n > 0; --n) product *= factor;
 }
 
 }  // namespace
 
-// Each piece marks the occupied squares it attacks. Seen from an attacked square, the first
-// piece along a line is the piece whose first occupied square along the opposite line it is,
-// so this yields exactly the products of a walk outward from every occupied square.
-void Evaluation::buildAttackProducts(const Board& board) {
-    const PrecalculatedMoveGeneration& tables = *board.tables;
-    const std::int8_t* const colours = board.colours;
-    for (int square = 0; square < 64; ++square) {
-        const int colour = colours[square];
-        if (colour == Empty) continue;
-        std::uint64_t* const product = attackProduct[colour];
-        const int file = fileOf(square);
-        switch (board.pieces[square]) {
-            case Pawn:
-                // The squares diagonally in front that exist; an edge file has one.
-                if (colour == White) {
-                    if (file != 0 && colours[square + 7] != Empty) product[square + 7] *= PawnFactor;
-                    if (file != 7 && colours[square + 9] != Empty) product[square + 9] *= PawnFactor;
-                } else {
-                    if (file != 7 && colours[square - 7] != Empty) product[square - 7] *= PawnFactor;
-                    if (file != 0 && colours[square - 9] != Empty) product[square - 9] *= PawnFactor;
-                }
-                break;
-            case Knight:
-                markSteps(product, colours, tables.knightTargets[square].data(), KnightFactor);
-                break;
-            case Bishop:
-                markRays(product, colours, tables, square, 1, 2, BishopFactor);
-                break;
-            case Rook:
-                markRays(product, colours, tables, square, 0, 2, RookFactor);
-                break;
-            case Queen:
-                markRays(product, colours, tables, square, 0, 1, QueenFactor);
-                break;
-            default:
-                markSteps(product, colours, tables.kingTargets[square].data(), KingFactor);
-                break;
+// Sliders reach the square exactly when the square reaches them along the same line.
+QEV_COUNTS_SQUARES std::uint64_t attackProductAt(const BoardMasks& masks, int colour, int square) {
+    const SquareSet* pieces = masks.byPiece[colour];
+    const SquareSet diagonal = bishopAttacks(square, masks.occupied);
+    const SquareSet straight = rookAttacks(square, masks.occupied);
+    std::uint64_t product = 1;
+    multiply(product, PawnFactor, pawnAttackSet(squareBit(square), opponent(colour)) & pieces[Pawn]);
+    multiply(product, KnightFactor, KnightAttacks[square] & pieces[Knight]);
+    multiply(product, BishopFactor, diagonal & pieces[Bishop]);
+    multiply(product, RookFactor, straight & pieces[Rook]);
+    multiply(product, QueenFactor, (diagonal | straight) & pieces[Queen]);
+    multiply(product, KingFactor, KingAttacks[square] & pieces[King]);
+    return product;
+}
+
+void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
+    for (int colour = White; colour <= Black; ++colour) {
+        const SquareSet* pieces = masks.byPiece[colour];
+        SquareSet* attacks = maps.byPiece[colour];
+        attacks[Pawn] = pawnAttackSet(pieces[Pawn], colour);
+        attacks[Knight] = attacks[Bishop] = attacks[Rook] = attacks[Queen] = attacks[King] = 0;
+        for (SquareSet s = pieces[Knight]; s != 0; s &= s - 1) attacks[Knight] |= KnightAttacks[lowestSquare(s)];
+        for (SquareSet s = pieces[Bishop]; s != 0; s &= s - 1) {
+            const int square = lowestSquare(s);
+            attacks[Bishop] |= maps.fromSlider[square] = bishopAttacks(square, masks.occupied);
         }
+        for (SquareSet s = pieces[Rook]; s != 0; s &= s - 1) {
+            const int square = lowestSquare(s);
+            attacks[Rook] |= maps.fromSlider[square] = rookAttacks(square, masks.occupied);
+        }
+        for (SquareSet s = pieces[Queen]; s != 0; s &= s - 1) {
+            const int square = lowestSquare(s);
+            attacks[Queen] |= maps.fromSlider[square] =
+                bishopAttacks(square, masks.occupied) | rookAttacks(square, masks.occupied);
+        }
+        for (SquareSet s = pieces[King]; s != 0; s &= s - 1) attacks[King] |= KingAttacks[lowestSquare(s)];
+        maps.all[colour] = attacks[Pawn] | attacks[Knight] | attacks[Bishop] | attacks[Rook] | attacks[Queen] | attacks[King];
     }
 }
 
-int Evaluation::evaluate(Board& board) {
-    // 1. Reset
-    std::copy(std::begin(unitProducts), std::end(unitProducts), attackProduct[White]);
-    std::copy(std::begin(unitProducts), std::end(unitProducts), attackProduct[Black]);
-    std::fill(std::begin(rearPawnRank[White]), std::end(rearPawnRank[White]), 7);
-    std::fill(std::begin(rearPawnRank[Black]), std::end(rearPawnRank[Black]), 0);
-    pieceMaterial[White] = pieceMaterial[Black] = 0;
-    pawnMaterial[White] = pawnMaterial[Black] = 0;
-
-    // 2. Material and the rearmost pawn of every file
-    for (int square = 0; square < 64; ++square) {
-        const int colour = board.colours[square];
-        if (colour == Empty) continue;
-        const int piece = board.pieces[square];
-        if (piece != Pawn) {
-            pieceMaterial[colour] += pieceValue[piece];
-            continue;
-        }
-        pawnMaterial[colour] += pieceValue[Pawn];
-        int& rear = rearPawnRank[colour][fileOf(square) + 1];
-        const int rank = rankOf(square);
-        if (colour == White ? rank < rear : rank > rear) rear = rank;
+QEV_COUNTS_SQUARES void Evaluation::countMaterial(const BoardMasks& masks) {
+    for (int colour = White; colour <= Black; ++colour) {
+        pawnMaterial[colour] = pieceValue[Pawn] * squareCount(masks.byPiece[colour][Pawn]);
+        pieceMaterial[colour] = 0;
+        for (int piece = Knight; piece <= King; ++piece)
+            pieceMaterial[colour] += pieceValue[piece] * squareCount(masks.byPiece[colour][piece]);
     }
+}
 
-    // 3. Totals and phases
+// A file's rearmost pawn is its lowest for White and its highest for Black; the sentinel bits
+// give rank 7 and rank 0 to a file without one, the entries that mean "no pawn".
+void Evaluation::findRearPawns(const BoardMasks& masks) {
+    rearPawnRank[White][0] = rearPawnRank[White][9] = NoWhitePawnRank;
+    rearPawnRank[Black][0] = rearPawnRank[Black][9] = NoBlackPawnRank;
+    for (int file = 0; file < 8; ++file) {
+        const SquareSet white = masks.byPiece[White][Pawn] & (FileA << file);
+        const SquareSet black = masks.byPiece[Black][Pawn] & (FileA << file);
+        rearPawnRank[White][file + 1] = rankOf(std::countr_zero(white | squareBit(63)));
+        rearPawnRank[Black][file + 1] = rankOf(63 - std::countl_zero(black | 1));
+    }
+}
+
+int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
+    // 1. Material and the rearmost pawn of every file
+    countMaterial(masks);
+    findRearPawns(masks);
+
+    // 2. Totals and phases
     int total[2] = {pieceMaterial[White] + pawnMaterial[White], pieceMaterial[Black] + pawnMaterial[Black]};
     state.middlegame[White] = pieceMaterial[Black] > EndgameMaterial;
     state.middlegame[Black] = pieceMaterial[White] > EndgameMaterial;
     state.knightNearWeight =
         board.historyCount < EarlyPlies ? parameters.knightNearEnemyEarly : parameters.knightNearEnemy;
 
-    // 4. Pieces: each term reads only the products of its own square
-    buildAttackProducts(board);
-    for (int square = 0; square < 64; ++square) {
-        const int colour = board.colours[square];
-        if (colour == Empty) continue;
-        switch (board.pieces[square]) {
-            case Pawn:
-                total[colour] += colour == White ? whitePawnTerms(board, square) : blackPawnTerms(board, square);
-                break;
-            case Knight:
-                total[colour] += knightTerms(board, square, colour);
-                break;
-            case Bishop:
-                total[colour] += bishopTerms(board, square, colour);
-                break;
-            case Rook:
-                total[colour] += rookTerms(board, square, colour);
-                break;
-            case Queen:
-                total[colour] += queenTerms(board, square, colour);
-                break;
-            default:
-                total[colour] += kingTerms(square, colour);
-                break;
-        }
+    // 3. Terms, a colour and a kind at a time
+    AttackMaps attacks;  // fromSlider is read only where findAttacks wrote it
+    findAttacks(masks, attacks);
+    total[White] += whitePawnTerms(masks);
+    total[Black] += blackPawnTerms(masks);
+    for (int colour = White; colour <= Black; ++colour) {
+        total[colour] += knightTerms(board, masks, colour) + bishopTerms(board, masks, attacks, colour) +
+                         rookTerms(masks, colour) + enPriseTerms(masks, attacks, colour) +
+                         pinTerms(board, masks, colour) + kingTerms(masks, attacks, colour);
     }
 
-    // 5. Side to move's view
+    // 4. Side to move's view
     return board.sideToMove == White ? total[White] - total[Black] : total[Black] - total[White];
 }
+
+int Evaluation::evaluate(Board& board) {
+    const int score = scoreFromMasks(board, buildMasks(board));
+#if QEV_VERIFY
+    const int expected = reference->evaluate(board);
+    if (score != expected) {
+        std::fprintf(stderr, "evaluate differs from its definition: %s (history %d): %d, reference %d\n",
+                     board.toFen().c_str(), board.historyCount, score, expected);
+        std::abort();
+    }
+#endif
+    return score;
+}
+
+int Evaluation::evaluateReference(Board& board) { return reference->evaluate(board); }
 
 }  // namespace qev

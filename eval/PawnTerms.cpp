@@ -1,66 +1,53 @@
-// Pawn structure: the rearPawnRank table of the material pass holds every fact these terms need.
-#include "board/Board.h"
+// Pawn structure on square sets. "Behind" and "in front" are seen from the pawn's own side; a
+// file without pawns of a colour never counts against a pawn, just as its no-pawn entry of
+// rearPawnRank does not.
 #include "eval/BoardGeometry.h"
 #include "eval/Evaluation.h"
+#include "eval/EvaluationTables.h"
 
 namespace qev {
 
-namespace {
+using namespace squares;
+using namespace tables;
 
-// From White's side, a1 first. Ranks 1 and 8 are never read.
-constexpr int PawnTable[64] = {
-    0, 0,  0,  0,   0,   0,   0,   0,    //
-    0, 0,  0,  -40, -40, 0,   0,   0,    //
-    1, 2,  3,  -10, -10, 3,   2,   1,    //
-    2, 4,  6,  8,   8,   6,   4,   2,    //
-    3, 6,  9,  20,  20,  -10, -10, -10,  //
-    4, 8,  12, 18,  18,  -10, 20,  -10,  //
-    5, 10, 15, 16,  16,  20,  -10, 20,   //
-    0, 0,  0,  0,   0,   0,   0,   0,    //
-};
+QEV_COUNTS_SQUARES int Evaluation::whitePawnTerms(const BoardMasks& masks) const {
+    const SquareSet own = masks.byPiece[White][Pawn];
+    const SquareSet enemy = masks.byPiece[Black][Pawn];
+    int score = 0;
+    for (SquareSet s = own; s != 0; s &= s - 1) score += PawnTable[lowestSquare(s)];
 
-// The free path runs to the edge and is blocked by a piece of either colour.
-bool pathIsFree(const Board& board, int square, int step) {
-    for (int s = square + step; s >= 0 && s < 64; s += step) {
-        if (board.colours[s] != Empty) return false;
-    }
-    return true;
-}
+    // A White pawn further down its file.
+    score += parameters.doubledPawn * squareCount(own & (fillUp(own) << 8));
 
-}  // namespace
+    const SquareSet isolated = own & ~besideFiles(fillDown(fillUp(own)));
+    for (SquareSet s = isolated; s != 0; s &= s - 1) score += isolatedPawnPenalty[fileOf(lowestSquare(s))];
+    // No pawn of a neighbouring file level with it or further down.
+    const SquareSet backward = own & ~isolated & ~fillUp(besideFiles(own));
+    score += parameters.backwardPawn * squareCount(backward);
 
-int Evaluation::whitePawnTerms(const Board& board, int square) const {
-    const int rank = rankOf(square);
-    const int file = fileOf(square);
-    const int* own = rearPawnRank[White];
-    const int* enemy = rearPawnRank[Black];
-    int score = PawnTable[square];
-    if (own[file + 1] < rank) score += parameters.doubledPawn;
-    if (own[file] == 7 && own[file + 2] == 7)
-        score += isolatedPawnPenalty[file];
-    else if (rank < own[file] && rank < own[file + 2])
-        score += parameters.backwardPawn;
-    if (rank >= enemy[file] && rank >= enemy[file + 1] && rank >= enemy[file + 2]) {
-        score += parameters.passedPawnPerRank * rank;
-        if (pathIsFree(board, square, 8)) score += parameters.passedPawnFreePath;
-    }
+    // No Black pawn further up on its own file or a neighbouring one.
+    const SquareSet passed = own & ~fillDown((enemy | besideFiles(enemy)) >> 8);
+    for (SquareSet s = passed; s != 0; s &= s - 1) score += parameters.passedPawnPerRank * rankOf(lowestSquare(s));
+    const SquareSet freePath = passed & ~fillDown(masks.occupied >> 8);
+    score += parameters.passedPawnFreePath * squareCount(freePath);
     return score;
 }
 
 // The mirror image of the White terms, except that no isolated weight applies: a Black pawn
 // without neighbours meets the backward condition instead.
-int Evaluation::blackPawnTerms(const Board& board, int square) const {
-    const int rank = rankOf(square);
-    const int file = fileOf(square);
-    const int* own = rearPawnRank[Black];
-    const int* enemy = rearPawnRank[White];
-    int score = PawnTable[geometry::relativeSquare(square, Black)];
-    if (own[file + 1] > rank) score += parameters.doubledPawn;
-    if (rank > own[file] && rank > own[file + 2]) score += parameters.backwardPawn;
-    if (rank <= enemy[file] && rank <= enemy[file + 1] && rank <= enemy[file + 2]) {
-        score += parameters.passedPawnPerRank * (7 - rank);
-        if (pathIsFree(board, square, -8)) score += parameters.passedPawnFreePath;
-    }
+QEV_COUNTS_SQUARES int Evaluation::blackPawnTerms(const BoardMasks& masks) const {
+    const SquareSet own = masks.byPiece[Black][Pawn];
+    const SquareSet enemy = masks.byPiece[White][Pawn];
+    int score = 0;
+    for (SquareSet s = own; s != 0; s &= s - 1) score += PawnTable[geometry::relativeSquare(lowestSquare(s), Black)];
+
+    score += parameters.doubledPawn * squareCount(own & (fillDown(own) >> 8));
+    score += parameters.backwardPawn * squareCount(own & ~fillDown(besideFiles(own)));
+
+    const SquareSet passed = own & ~fillUp((enemy | besideFiles(enemy)) << 8);
+    for (SquareSet s = passed; s != 0; s &= s - 1) score += parameters.passedPawnPerRank * (7 - rankOf(lowestSquare(s)));
+    const SquareSet freePath = passed & ~fillUp(masks.occupied << 8);
+    score += parameters.passedPawnFreePath * squareCount(freePath);
     return score;
 }
 

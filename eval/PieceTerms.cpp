@@ -1,168 +1,114 @@
-// Knights, bishops, rooks and queens: the shared threat and pin tests, then each kind's own terms.
+// Knights, bishops, rooks and queens on square sets: the shared threat and pin tests for all
+// of a colour's pieces at once, then each kind's own terms.
 #include "board/Board.h"
 #include "eval/BoardGeometry.h"
 #include "eval/Evaluation.h"
+#include "eval/EvaluationTables.h"
 
 namespace qev {
 
-namespace {
+using namespace squares;
+using namespace tables;
 
-// From White's side, a1 first.
-constexpr int KnightTable[64] = {
-    -10, -30, -10, -10, -10, -10, -30, -10,  //
-    -10, 0,   0,   0,   0,   0,   0,   -10,  //
-    -10, 0,   5,   5,   5,   5,   0,   -10,  //
-    -10, 0,   5,   10,  10,  5,   0,   -10,  //
-    -10, 0,   10,  20,  20,  10,  0,   -10,  //
-    -10, 0,   5,   5,   5,   5,   0,   -10,  //
-    -10, 0,   0,   0,   0,   0,   0,   -10,  //
-    -10, -10, -10, -10, -10, -10, -10, -10,  //
-};
-
-constexpr int BishopTable[64] = {
-    -10, -10, -20, -10, -10, -20, -10, -10,  //
-    -10, 0,   0,   0,   0,   0,   0,   -10,  //
-    -10, 0,   5,   5,   5,   5,   0,   -10,  //
-    -10, 0,   5,   10,  10,  5,   0,   -10,  //
-    -10, 0,   5,   10,  10,  5,   0,   -10,  //
-    -10, 0,   5,   5,   5,   5,   0,   -10,  //
-    -10, 0,   0,   0,   0,   0,   0,   -10,  //
-    -10, -10, -10, -10, -10, -10, -10, -10,  //
-};
-
-constexpr unsigned bit(int piece) { return 1u << piece; }
-
-// Squares a slider reaches along one ray. Enemy pieces are seen through (a line onto what
-// stands behind them still counts), own pieces and enemy pawns end the line, and each enemy
-// piece of the favoured kinds adds the line bonus.
-int lineMobility(const Board& board, const int* ray, int colour, unsigned favoured, int lineBonus) {
-    int count = 0;
-    for (; *ray != EndOfList; ++ray) {
-        const int owner = board.colours[*ray];
-        if (owner == Empty) {
-            ++count;
-            continue;
-        }
-        if (owner == colour) break;
-        const int piece = board.pieces[*ray];
-        if (piece == Pawn) break;
-        count += 1 + (favoured & bit(piece) ? lineBonus : 0);
-    }
-    return count;
+// A piece hangs when it is attacked and undefended, or attacked by a piece worth less. In the
+// products a rook's 9 reads as a pawn's 3, so a rook counts as a cheap attacker of knights and
+// bishops and of other rooks; a queen's attackers are a rook's.
+QEV_COUNTS_SQUARES int Evaluation::enPriseTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
+    const SquareSet* own = masks.byPiece[colour];
+    const SquareSet* by = attacks.byPiece[opponent(colour)];
+    const SquareSet undefended = ~attacks.all[colour];
+    const SquareSet minorHangs = undefended | by[Pawn] | by[Rook];
+    const SquareSet majorHangs = minorHangs | by[Knight] | by[Bishop];
+    const SquareSet threatened = attacks.all[opponent(colour)] &
+                                 (((own[Knight] | own[Bishop]) & minorHangs) | ((own[Rook] | own[Queen]) & majorHangs));
+    return squareCount(threatened) * (state.middlegame[colour] ? parameters.enPriseMiddlegame : parameters.enPriseEndgame);
 }
 
-}  // namespace
-
-int Evaluation::enPriseTerm(int square, int colour, int piece) const {
-    const std::uint64_t attackers = attackProduct[opponent(colour)][square];
-    if (attackers <= 1) return 0;
-    bool threatened = attackProduct[colour][square] == 1;
-    if (!threatened) {
-        // A defended piece still hangs to an attacker worth less than itself.
-        switch (piece) {
-            case Knight:
-            case Bishop:
-                threatened = attackers % 3 == 0;
-                break;
-            case Rook:
-                threatened = attackers % 3 == 0 || attackers % 5 == 0 || attackers % 7 == 0;
-                break;
-            default:
-                threatened = attackers % 3 == 0 || attackers % 5 == 0 || attackers % 7 == 0 || attackers % 9 == 0;
-                break;
-        }
-    }
-    if (!threatened) return 0;
-    return state.middlegame[colour] ? parameters.enPriseMiddlegame : parameters.enPriseEndgame;
-}
-
-int Evaluation::pinTerm(const Board& board, int square, int colour) const {
+// Lifting the pieces that could be pinned off the king's lines shows what stands behind them:
+// each enemy slider that appears on its line pins exactly one of them.
+QEV_COUNTS_SQUARES int Evaluation::pinTerms(const Board& board, const BoardMasks& masks, int colour) const {
     const int king = board.kingSquare[colour];
-    const int direction = geometry::directionBetween(king, square);
-    if (direction == geometry::NoDirection) return 0;
-    const geometry::Ray& ray = geometry::Rays[direction];
-    const int* t = ((*board.tables).*ray.table)[king].data();
-    for (; *t != square; ++t) {
-        if (*t == EndOfList || board.colours[*t] != Empty) return 0;
+    const SquareSet* own = masks.byPiece[colour];
+    const SquareSet* enemy = masks.byPiece[opponent(colour)];
+    const SquareSet pinnable = own[Knight] | own[Bishop] | own[Rook] | own[Queen];
+    int pinned = 0;
+    // Most kings have no enemy slider on their lines at all.
+    const SquareSet straightSliders = StraightRays[king] & (enemy[Rook] | enemy[Queen]);
+    if (straightSliders != 0) {
+        const SquareSet straight = rookAttacks(king, masks.occupied);
+        pinned += squareCount(rookAttacks(king, masks.occupied & ~(straight & pinnable)) & ~straight & straightSliders);
     }
-    for (++t; *t != EndOfList && board.colours[*t] == Empty; ++t) {
+    const SquareSet diagonalSliders = DiagonalRays[king] & (enemy[Bishop] | enemy[Queen]);
+    if (diagonalSliders != 0) {
+        const SquareSet diagonal = bishopAttacks(king, masks.occupied);
+        pinned += squareCount(bishopAttacks(king, masks.occupied & ~(diagonal & pinnable)) & ~diagonal & diagonalSliders);
     }
-    if (*t == EndOfList || board.colours[*t] != opponent(colour)) return 0;
-    const int pinner = board.pieces[*t];
-    if (pinner != Queen && pinner != (ray.diagonal ? Bishop : Rook)) return 0;
-    return state.middlegame[colour] ? parameters.pinnedMiddlegame : parameters.pinnedEndgame;
+    return pinned * (state.middlegame[colour] ? parameters.pinnedMiddlegame : parameters.pinnedEndgame);
 }
 
-int Evaluation::knightTerms(const Board& board, int square, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::knightTerms(const Board& board, const BoardMasks& masks, int colour) const {
     const int enemy = opponent(colour);
-    const int rank = rankOf(square);
-    const int file = fileOf(square);
-    int score = KnightTable[geometry::relativeSquare(square, colour)];
-
-    int near = 0;
-    for (int r = rank < 2 ? 0 : rank - 2; r <= rank + 2 && r < 8; ++r) {
-        for (int f = file < 2 ? 0 : file - 2; f <= file + 2 && f < 8; ++f) near += board.colours[r * 8 + f] == enemy;
+    const SquareSet knights = masks.byPiece[colour][Knight];
+    int score = 0, near = 0, distance = 0;
+    for (SquareSet s = knights; s != 0; s &= s - 1) {
+        const int square = lowestSquare(s);
+        score += KnightTable[geometry::relativeSquare(square, colour)];
+        near += squareCount(Nearby[square] & masks.byColour[enemy]);
+        distance += geometry::distance(square, board.kingSquare[colour]);
     }
-    score += state.knightNearWeight * near;
-    score += parameters.knightKingDistance * geometry::distance(square, board.kingSquare[colour]);
+    score += state.knightNearWeight * near + parameters.knightKingDistance * distance;
 
     // No enemy pawn on a neighbouring file stands in front of the knight, so none can ever attack it.
     if (!state.middlegame[colour]) {
-        const int* enemyRear = rearPawnRank[enemy];
-        const bool outpost = colour == White ? rank >= enemyRear[file] && rank >= enemyRear[file + 2]
-                                             : rank <= enemyRear[file] && rank <= enemyRear[file + 2];
-        if (outpost) score += parameters.knightOutpost;
+        const SquareSet beside = besideFiles(masks.byPiece[enemy][Pawn]);
+        const SquareSet attackable = colour == White ? fillDown(beside >> 8) : fillUp(beside << 8);
+        score += parameters.knightOutpost * squareCount(knights & ~attackable);
     }
-    return score + enPriseTerm(square, colour, Knight) + pinTerm(board, square, colour);
+    return score;
 }
 
-int Evaluation::bishopTerms(const Board& board, int square, int colour) const {
-    const PrecalculatedMoveGeneration& tables = *board.tables;
-    int score = BishopTable[geometry::relativeSquare(square, colour)];
-    if (!state.middlegame[colour]) score += parameters.bishopEndgame;
-
-    // Squares next to the enemy king that the bishop sees (whatever stands on them).
-    for (const int* v = tables.kingTargets[board.kingSquare[opponent(colour)]].data(); *v != EndOfList; ++v) {
-        const int direction = geometry::directionBetween(*v, square);
-        if (direction == geometry::NoDirection || !geometry::Rays[direction].diagonal) continue;
-        const int* t = (tables.*geometry::Rays[direction].table)[*v].data();
-        while (*t != EndOfList && *t != square && board.colours[*t] == Empty) ++t;
-        if (*t == square) score += parameters.bishopKingZone;
-    }
-
-    constexpr unsigned Majors = bit(Rook) | bit(Queen) | bit(King);
-    int mobility = -4;
-    for (int direction = 1; direction < 8; direction += 2) {
-        const int* ray = (tables.*geometry::Rays[direction].table)[square].data();
-        mobility += lineMobility(board, ray, colour, Majors, parameters.bishopLineOnMajor);
-    }
-    return score + mobility + enPriseTerm(square, colour, Bishop) + pinTerm(board, square, colour);
-}
-
-int Evaluation::rookTerms(const Board& board, int square, int colour) const {
-    const PrecalculatedMoveGeneration& tables = *board.tables;
+QEV_COUNTS_SQUARES int Evaluation::bishopTerms(const Board& board, const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
     const int enemy = opponent(colour);
-    const int file = fileOf(square);
-    int score = 0;
-
-    // Mirrored for Black, so both colours gain alike from the same file.
-    const int noOwnPawn = colour == White ? 7 : 0;
-    const int noEnemyPawn = colour == White ? 0 : 7;
-    if (rearPawnRank[colour][file + 1] == noOwnPawn)
-        score += rearPawnRank[enemy][file + 1] == noEnemyPawn ? parameters.rookOpenFile : parameters.rookHalfOpenFile;
-
-    if (geometry::relativeRank(rankOf(square), colour) == 6) score += parameters.rookOnSeventh;
-
-    constexpr unsigned Royals = bit(Queen) | bit(King);
-    for (int direction = 0; direction < 8; direction += 2) {
-        const int* ray = (tables.*geometry::Rays[direction].table)[square].data();
-        score += lineMobility(board, ray, colour, Royals, parameters.rookLineOnRoyal);
+    const SquareSet bishops = masks.byPiece[colour][Bishop];
+    const SquareSet* enemyPieces = masks.byPiece[enemy];
+    // Own pieces and enemy pawns end a line; other enemy pieces are seen through.
+    const SquareSet blockers = masks.byColour[colour] | enemyPieces[Pawn];
+    const SquareSet majors = enemyPieces[Rook] | enemyPieces[Queen] | enemyPieces[King];
+    const SquareSet kingZone = KingAttacks[board.kingSquare[enemy]];
+    int score = 0, zone = 0, reach = 0, majorsOnLines = 0;
+    for (SquareSet s = bishops; s != 0; s &= s - 1) {
+        const int square = lowestSquare(s);
+        score += BishopTable[geometry::relativeSquare(square, colour)];
+        zone += squareCount(attacks.fromSlider[square] & kingZone);
+        const SquareSet lines = bishopAttacks(square, blockers) & ~blockers;
+        reach += squareCount(lines) - 4;
+        majorsOnLines += squareCount(lines & majors);
     }
-    return score + enPriseTerm(square, colour, Rook) + pinTerm(board, square, colour);
+    if (!state.middlegame[colour]) score += parameters.bishopEndgame * squareCount(bishops);
+    return score + parameters.bishopKingZone * zone + reach + parameters.bishopLineOnMajor * majorsOnLines;
 }
 
-int Evaluation::queenTerms(const Board& board, int square, int colour) const {
-    return enPriseTerm(square, colour, Queen) + pinTerm(board, square, colour);
+QEV_COUNTS_SQUARES int Evaluation::rookTerms(const BoardMasks& masks, int colour) const {
+    const int enemy = opponent(colour);
+    const SquareSet rooks = masks.byPiece[colour][Rook];
+    const SquareSet* enemyPieces = masks.byPiece[enemy];
+    const SquareSet blockers = masks.byColour[colour] | enemyPieces[Pawn];
+    const SquareSet royals = enemyPieces[Queen] | enemyPieces[King];
+    int reach = 0, royalsOnLines = 0;
+    for (SquareSet s = rooks; s != 0; s &= s - 1) {
+        const SquareSet lines = rookAttacks(lowestSquare(s), blockers) & ~blockers;
+        reach += squareCount(lines);
+        royalsOnLines += squareCount(lines & royals);
+    }
+    // Mirrored for Black, so both colours gain alike from the same file.
+    const SquareSet ownPawnFiles = fillDown(fillUp(masks.byPiece[colour][Pawn]));
+    const SquareSet enemyPawnFiles = fillDown(fillUp(enemyPieces[Pawn]));
+    const SquareSet onFreeFiles = rooks & ~ownPawnFiles;
+    int score = parameters.rookOpenFile * squareCount(onFreeFiles & ~enemyPawnFiles) +
+                parameters.rookHalfOpenFile * squareCount(onFreeFiles & enemyPawnFiles);
+    const SquareSet seventh = SquareSet{0xFF} << (colour == White ? 48 : 8);
+    score += parameters.rookOnSeventh * squareCount(rooks & seventh);
+    return score + reach + parameters.rookLineOnRoyal * royalsOnLines;
 }
 
 }  // namespace qev

@@ -186,6 +186,7 @@ void XBoardSession::setSideToMove(int colour) {
     // "en passant" on the wrong rank.
     if (board.sideToMove != colour) board.enPassantFile = NoEnPassant;
     board.sideToMove = static_cast<std::int8_t>(colour);
+    board.refresh();
 }
 
 bool XBoardSession::dispatch(std::string_view line) {

@@ -21,6 +21,10 @@ bool isRecapture(const Board& board, const Move& move, const int (&pieceValue)[6
            pieceValue[previous.capturedPiece] == pieceValue[previous.piece];
 }
 
+// The depth of the null-move search: 4 plies less from depth 6 on, 3 less at depths 4 and 5,
+// and 0 (the quiescence search) below.
+int nullMoveDepth(int depth) { return depth > 5 ? depth - 4 : depth >= 4 ? depth - 3 : 0; }
+
 // Extensions stay within 2^iterationDepth plies, so a shallow iteration cannot run away.
 bool extensionsAllowed(int newPly, int iterationDepth) {
     return iterationDepth >= 31 || newPly <= (1 << iterationDepth);
@@ -38,7 +42,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     const std::uint64_t key = board.positionKey();
 
     // 2. Ply limit: the variation table has no row beyond.
-    if (p > 98) return beta;
+    if (p > LastSearchedPly) return beta;
 
     // 3. One earlier occurrence since the last irreversible ply is a draw.
     if (p != 0) {
@@ -75,25 +79,24 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     // 5. Null move: if passing still holds beta, a real move will too.
     bool threat = false;
     const bool afterNullMove = board.historyCount > 0 && board.history[board.historyCount - 1].isNullMove;
-    if (p >= 2 && !inCheck && !afterNullMove && nonPawnMaterial[side] > 1000) {
+    if (p >= 2 && !inCheck && !afterNullMove && nonPawnMaterial[side] > NullMoveMaterial) {
         board.makeNullMove();
         ++ply;
-        int nullScore;
-        if (depth > 5) nullScore = -alphaBeta(board, depth - 4, -beta, -beta + 1);
-        else if (depth >= 4) nullScore = -alphaBeta(board, depth - 3, -beta, -beta + 1);
-        else nullScore = -quiesce(board, -beta, -beta + 1);
+        const int reduced = nullMoveDepth(depth);
+        const int nullScore = reduced > 0 ? -alphaBeta(board, reduced, -beta, -beta + 1) : -quiesce(board, -beta, -beta + 1);
         board.unmakeMove();
         --ply;
         if (nullScore >= beta) return beta;
-        threat = nullScore < -4999;
+        threat = nullScore < MateThreatBound;
     }
 
     // 6. Moves; none is mate or stalemate, kept deep enough to answer any later probe.
-    const auto list = board.generateMoves();
-    orderMoves(*list, p, key);
-    if (list->count == 0) {
+    MoveList& list = moveLists[p];
+    board.generateMoves(list);
+    orderMoves(list, p, key);
+    if (list.count == 0) {
         const int score = inCheck ? p - MateScore : 0;
-        hashTable->store(key, 12, score, ExactScore);
+        hashTable->store(key, GameEndStoredDepth, score, ExactScore);
         return score;
     }
 
@@ -101,8 +104,8 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     int bound = UpperBound;
     bool raised = false;
     Move best;
-    for (int i = 0; i < list->count; ++i) {
-        const Move move = list->moves[i];
+    for (int i = 0; i < list.count; ++i) {
+        const Move move = list.moves[i];
         makeSearchMove(board, move);
 
         int extension = 0;
@@ -111,7 +114,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
             if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
                 extension = 1;
             }
-            if (list->count == 1) ++extension;
+            if (list.count == 1) ++extension;
         }
         const int newDepth = depth - 1 + extension;
         int score;

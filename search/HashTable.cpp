@@ -4,22 +4,6 @@
 
 namespace qev {
 
-Move HashEntry::move() const {
-    Move move;
-    move.to = to;
-    move.from = from;
-    move.piece = piece;
-    move.colour = colour;
-    move.promotion = promotion;
-    move.castling = castling;
-    move.capturedPiece = capturedPiece;
-    move.capturedColour = capturedColour;
-    move.isCapture = isCapture;
-    move.isPromotion = isPromotion;
-    move.givesCheck = givesCheck;
-    return move;
-}
-
 // Value-initialised, so every slot starts as all-zero bytes.
 HashTable::HashTable() : entries(std::make_unique<HashEntry[]>(Slots)) {}
 
@@ -37,17 +21,8 @@ void HashTable::store(std::uint64_t key, int depth, int score, const Move& move,
     entry.depth = static_cast<std::uint8_t>(depth);
     entry.bound = static_cast<std::uint8_t>(bound);
     entry.score = static_cast<std::int16_t>(score);
-    entry.to = move.to;
-    entry.from = move.from;
-    entry.piece = move.piece;
-    entry.colour = move.colour;
-    entry.promotion = move.promotion;
-    entry.castling = move.castling;
-    entry.capturedPiece = move.capturedPiece;
-    entry.capturedColour = move.capturedColour;
-    entry.isCapture = move.isCapture;
-    entry.isPromotion = move.isPromotion;
-    entry.givesCheck = move.givesCheck;
+    entry.bestMove = move;
+    entry.bestMove.orderMark = 0;
 }
 
 void HashTable::store(std::uint64_t key, int depth, int score, int bound) { store(key, depth, score, Move(), bound); }

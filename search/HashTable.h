@@ -17,12 +17,11 @@ struct HashEntry {
     std::uint8_t depth;
     std::uint8_t bound;
     std::int16_t score;
-    // The data fields of the best move; its ordering mark is not kept.
-    std::int8_t to, from, piece, colour, promotion, castling, capturedPiece, capturedColour;
-    std::uint8_t isCapture, isPromotion, givesCheck;
+    // The best move as generated; its ordering mark is not kept (always 0).
+    Move bestMove;
 
     std::uint64_t key() const { return static_cast<std::uint64_t>(keyHigh) << 32 | keyLow; }
-    Move move() const;
+    const Move& move() const { return bestMove; }
 };
 
 // Direct-mapped transposition table: one slot per index, no ageing.

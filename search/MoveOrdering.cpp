@@ -11,8 +11,15 @@ namespace qev {
 
 int historyScores[2][64][64] = {};
 
+namespace {
+
+// A promotion ranks above every capture, the queen's first; castling ranks above every piece.
+constexpr int PromotionBase = 100, PromotionStep = 10, CastlingBonus = 10;
+
+}  // namespace
+
 int orderKey(const Move& move) {
-    const int promotionKey = move.isPromotion ? 10 * move.promotion + 100 : 0;
+    const int promotionKey = move.isPromotion ? PromotionStep * move.promotion + PromotionBase : 0;
     int captureKey = 0;
     // An undefended victim is won outright; a defended one costs the attacker.
     if (move.isCapture) captureKey = move.orderMark == 1 ? move.capturedPiece : move.capturedPiece - move.piece;
@@ -30,7 +37,7 @@ namespace {
 // Castling first, then the minor pieces; pawns last.
 int pieceKey(const Move& move) {
     if (move.piece == Pawn) return -1;
-    return 5 - move.piece + (move.castling != NoCastling ? 10 : 0);
+    return 5 - move.piece + (move.castling != NoCastling ? CastlingBonus : 0);
 }
 
 int randomOrder() { return nextRandom() % 2 == 1 ? -1 : 1; }
@@ -89,7 +96,7 @@ void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
     for (int i = 0; followPV && i < ply; ++i) {
         const Move& current = pv[0][i];
         const Move& previous = previousPV[i];
-        if (current.from != previous.from || current.to != previous.to || (current.from == 0 && current.to == 0)) {
+        if (!sameSquares(current, previous) || (current.from == 0 && current.to == 0)) {
             followPV = false;
         }
     }
@@ -97,7 +104,7 @@ void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
     if (followPV) {
         const Move& wanted = previousPV[ply];
         for (int i = 0; i < list.count; ++i) {
-            if (list.moves[i].from == wanted.from && list.moves[i].to == wanted.to) {
+            if (sameSquares(list.moves[i], wanted)) {
                 const Move found = list.moves[i];
                 bringToFront(list, i, found);
                 break;
@@ -107,12 +114,12 @@ void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
     }
 
     const HashEntry* entry = hashTable->probe(key);
-    if (entry == nullptr || entry->from == entry->to) return;
+    if (entry == nullptr || entry->move().isEmpty()) return;
     const Move stored = entry->move();
     for (int i = 0; i < list.count; ++i) {
         const Move& move = list.moves[i];
-        if (move.to == stored.to && move.from == stored.from && move.colour == stored.colour &&
-            move.isPromotion == stored.isPromotion && move.promotion == stored.promotion) {
+        // The colour too: the slot's move may belong to another position with the same index.
+        if (sameMove(move, stored) && move.colour == stored.colour) {
             bringToFront(list, i, stored);
             break;
         }

@@ -20,12 +20,14 @@ int Search::quiesce(Board& board, int alpha, int beta) {
     // 2. Captures only, or every move out of check.
     const int side = board.sideToMove;
     const bool inCheck = board.isAttacked(board.kingSquare[side], side);
-    const auto list = inCheck ? board.generateMoves() : board.generateCaptures();
+    MoveList& list = moveLists[p];
+    if (inCheck) board.generateMoves(list);
+    else board.generateCaptures(list);
     const std::uint64_t key = board.positionKey();
-    orderMoves(*list, p, key);
+    orderMoves(list, p, key);
 
-    for (int i = 0; i < list->count; ++i) {
-        const Move move = list->moves[i];
+    for (int i = 0; i < list.count; ++i) {
+        const Move move = list.moves[i];
         makeSearchMove(board, move);
         const int score = -quiesce(board, -beta, -alpha);
         unmakeSearchMove(board);
@@ -37,8 +39,8 @@ int Search::quiesce(Board& board, int alpha, int beta) {
     }
 
     // 3. Mate scores the same at any ply here; stalemate is not recognised.
-    if (list->count == 0 && inCheck) {
-        hashTable->store(key, 12, -MateScore, ExactScore);
+    if (list.count == 0 && inCheck) {
+        hashTable->store(key, GameEndStoredDepth, -MateScore, ExactScore);
         return -MateScore;
     }
     return alpha;

@@ -1,9 +1,11 @@
 #include "search/Search.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 #include "board/Board.h"
+#include "board/Verification.h"
 
 namespace qev {
 
@@ -33,7 +35,9 @@ bool AspirationWindow::update(int depth, int score) {
 }
 
 Search::Search(const EvaluationParameters& weights)
-    : evaluation(std::make_unique<Evaluation>(weights)), hashTable(std::make_unique<HashTable>()) {
+    : evaluation(std::make_unique<Evaluation>(weights)),
+      hashTable(std::make_unique<HashTable>()),
+      moveLists(std::make_unique<MoveList[]>(QuiescencePlyLimit)) {
     // Every row starts empty, so a table hit that copies a row never reads an unwritten length.
     for (int row = 0; row < MaxPly; ++row) pvLength[row] = row;
 }
@@ -49,7 +53,7 @@ void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::
     try {
         score = alphaBeta(board, depth, alpha, beta);
     } catch (const Abort&) {
-        // The lists of the abandoned nodes are gone with their frames; the board still holds the path.
+        // The board still holds the path of the abandoned nodes.
         aborted = true;
         for (; ply > 0; --ply) board.unmakeMove();
         totalNodes += nodes;
@@ -67,11 +71,21 @@ void Search::checkClock() {
 }
 
 void Search::countMaterial(const Board& board) {
-    nonPawnMaterial[White] = nonPawnMaterial[Black] = 0;
-    for (int square = 0; square < 64; ++square) {
-        const int colour = board.colours[square];
-        if (colour != Empty && board.pieces[square] != Pawn) {
-            nonPawnMaterial[colour] += evaluation->pieceValue[board.pieces[square]];
+    for (int colour : {White, Black}) {
+        int material = 0;
+        for (int piece = Knight; piece <= King; ++piece) {
+            material += std::popcount(board.pieceMask[colour][piece]) * evaluation->pieceValue[piece];
+        }
+        nonPawnMaterial[colour] = material;
+    }
+    if constexpr (Verifying) {
+        int walked[2] = {0, 0};
+        for (int square = 0; square < 64; ++square) {
+            const int colour = board.colours[square];
+            if (colour != Empty && board.pieces[square] != Pawn) walked[colour] += evaluation->pieceValue[board.pieces[square]];
+        }
+        if (walked[White] != nonPawnMaterial[White] || walked[Black] != nonPawnMaterial[Black]) {
+            verificationFailed(board, "countMaterial", "the material differs from the square walk");
         }
     }
 }

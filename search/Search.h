@@ -8,6 +8,7 @@
 #include "board/MoveList.h"
 #include "eval/Evaluation.h"
 #include "eval/EvaluationParameters.h"
+#include "eval/EvaluationTables.h"
 #include "search/HashTable.h"
 
 namespace qev {
@@ -23,6 +24,18 @@ inline constexpr int MaxPly = 100;
 // The quiescence search stands pat here, so the path never outgrows the board's history.
 inline constexpr int QuiescencePlyLimit = 500;
 static_assert(MaxGamePlies + QuiescencePlyLimit + 1 <= HistoryCapacity);
+// The deepest ply the full-width search still searches: its children at ply 99 have the
+// last row of the variation table.
+inline constexpr int LastSearchedPly = 98;
+// A mate or stalemate found at a node is stored this deep, enough to answer any probe of a
+// search within the usual depth limit.
+inline constexpr int GameEndStoredDepth = 12;
+// The side to move tries a null move only with more than this in pieces (king included):
+// the evaluation's endgame threshold, below which zugzwang is common.
+inline constexpr int NullMoveMaterial = tables::EndgameMaterial;
+// A null-move score below this means the opponent threatens mate.
+inline constexpr int MateThreatBound = -4999;
+
 // Stands in for the deadline of a call that must complete.
 inline constexpr std::int64_t NoDeadline = INT64_MAX;
 
@@ -80,9 +93,12 @@ public:
     std::unique_ptr<HashTable> hashTable;
     // Moves made by every call since construction: the bench's signature.
     std::int64_t totalNodes = 0;
+    // The move list of each ply, made once: a node's list lives until it returns, and its
+    // children use the rows below. Quiescence nodes stop generating at QuiescencePlyLimit.
+    std::unique_ptr<MoveList[]> moveLists;
 
 private:
-    // Thrown at the clock check and caught in searchIteration; unwinding releases the move lists.
+    // Thrown at the clock check and caught in searchIteration, which takes back the path.
     struct Abort {};
 
     void checkClock();

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "board/Board.h"
+#include "board/SquareSets.h"
 #include "support/Boards.h"
 
 namespace qev {
@@ -86,6 +87,7 @@ TEST(Board, KeyDependsOnPositionNotOnPath) {
     auto board2 = boardFromFen("4k3/8/8/8/8/8/8/4K3 b - -");
     const std::uint64_t blackKey = board2->positionKey();
     board2->sideToMove = White;
+    board2->refresh();
     EXPECT_EQ(blackKey ^ board2->positionKey(), board2->whiteToMoveKey);
 }
 
@@ -127,6 +129,28 @@ TEST(Board, FenRejectsBadInputAndKeepsPosition) {
     EXPECT_EQ(board->castlingRights[White], KingSide);
     EXPECT_EQ(board->castlingRights[Black], 0);  // no rooks at home
     EXPECT_EQ(board->toFen(), "4k3/8/8/3pP3/8/8/8/4K2R w K d6");
+}
+
+TEST(Board, PawnCaptureGeometry) {
+    // e4 takes d5 and f5 for White, d3 and f3 for Black; the edge files take one way only.
+    EXPECT_EQ(pawnCaptures(28, White).towardsA, 35);
+    EXPECT_EQ(pawnCaptures(28, White).towardsH, 37);
+    EXPECT_EQ(pawnCaptures(28, Black).towardsA, 19);
+    EXPECT_EQ(pawnCaptures(28, Black).towardsH, 21);
+    EXPECT_EQ(pawnCaptures(8, White).towardsA, -1);
+    EXPECT_EQ(pawnCaptures(55, Black).towardsH, -1);
+    EXPECT_EQ(pawnCaptures(60, White).towardsA, -1);  // nothing beyond the last rank
+    // The square form, the table and the set form agree everywhere.
+    for (int colour = White; colour <= Black; ++colour) {
+        for (int square = 0; square < 64; ++square) {
+            SquareSet expected = 0;
+            for (const int target : {pawnCaptures(square, colour).towardsA, pawnCaptures(square, colour).towardsH}) {
+                if (target >= 0) expected |= squareBit(target);
+            }
+            EXPECT_EQ(PawnAttacks[colour][square], expected) << square;
+            EXPECT_EQ(pawnAttackSet(squareBit(square), colour), expected) << square;
+        }
+    }
 }
 
 }  // namespace

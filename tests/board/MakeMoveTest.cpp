@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "board/Board.h"
 #include "support/Boards.h"
@@ -63,6 +64,51 @@ TEST(MakeMove, EveryMoveOfTrickyPositionsRoundTrips) {
         EXPECT_EQ(board->history[0].isIrreversible, 1);
         board->unmakeMove();
         EXPECT_TRUE(Snapshot(*board) == before);
+    }
+}
+
+// The key and the square sets are kept up to date by make and unmake; they must always equal
+// what the squares give, along games of random moves, null moves and take-backs.
+void expectMaintainedStateMatchesSquares(const Board& board) {
+    EXPECT_EQ(board.positionKey(), board.computePositionKey()) << board.toFen();
+    for (int colour : {White, Black}) {
+        SquareSet colourSet = 0;
+        for (int piece = Pawn; piece <= King; ++piece) {
+            SquareSet pieceSet = 0;
+            for (int square = 0; square < 64; ++square) {
+                if (board.colours[square] == colour && board.pieces[square] == piece) pieceSet |= squareBit(square);
+            }
+            EXPECT_EQ(board.pieceMask[colour][piece], pieceSet) << board.toFen();
+            colourSet |= pieceSet;
+        }
+        EXPECT_EQ(board.colourMask[colour], colourSet) << board.toFen();
+    }
+}
+
+TEST(MakeMove, MaintainedStateFollowsRandomGames) {
+    std::mt19937 random(20240611);
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        auto board = boardFromFen(fen);
+        for (int game = 0; game < 20; ++game) {
+            int plies = 0;
+            for (; plies < 60; ++plies) {
+                const auto list = board->generateMoves();
+                if (list->count == 0) break;
+                if (random() % 8 == 0) board->makeNullMove();
+                else board->makeMove(list->moves[random() % list->count]);
+                expectMaintainedStateMatchesSquares(*board);
+            }
+            for (; plies > 0; --plies) {
+                board->unmakeMove();
+                expectMaintainedStateMatchesSquares(*board);
+            }
+        }
     }
 }
 

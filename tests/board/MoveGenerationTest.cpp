@@ -172,6 +172,40 @@ TEST(MoveGeneration, NoCastlingIntoCornerWhoseRookWasCaptured) {
     for (int i = 0; i < list->count; ++i) EXPECT_EQ(list->moves[i].castling, NoCastling);
 }
 
+// Legality and checks are mostly read from pins and check squares; playing each move must agree.
+// Two plies deep from positions rich in pins, discovered and double checks, en passant and promotions.
+void expectMovesAgreeWithPlayedPosition(Board& board, int depth) {
+    const auto list = board.generateMoves();
+    for (int i = 0; i < list->count; ++i) {
+        const Move& move = list->moves[i];
+        board.makeMove(move);
+        EXPECT_FALSE(board.isAttacked(board.kingSquare[move.colour], move.colour)) << moveToText(move) << " " << board.toFen();
+        EXPECT_EQ(move.givesCheck, board.isAttacked(board.kingSquare[board.sideToMove], board.sideToMove))
+            << moveToText(move) << " " << board.toFen();
+        if (depth > 1) expectMovesAgreeWithPlayedPosition(board, depth - 1);
+        board.unmakeMove();
+    }
+}
+
+TEST(MoveGeneration, LegalityAndChecksAgreeWithPlayedPosition) {
+    const char* fens[] = {
+        "4k3/8/8/8/8/8/4N3/4R1K1 w - -",                       // knight uncovers the rook
+        "4k3/4r3/8/8/1b6/8/3NB3/R3K3 w Q -",                     // pinned on a file and a diagonal
+        "8/8/8/KPp4r/8/8/8/4k3 w - c6",                          // en passant would uncover the king
+        "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -",
+        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3",
+        "3k4/3r4/8/3N4/8/8/3K4/8 w - -",                         // a pinned knight has no move
+        "7k/8/8/4N3/8/8/8/B3K3 w - -",                           // Nf7 and Ng6 check twice at once
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        auto board = boardFromFen(fen);
+        expectMovesAgreeWithPlayedPosition(*board, 2);
+    }
+}
+
 TEST(MoveGeneration, MaximalPositionFitsTheList) {
     // The position with the most legal moves known: 218.
     auto board = boardFromFen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -");

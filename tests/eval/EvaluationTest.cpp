@@ -5,6 +5,8 @@
 
 #include "EvalFixture.h"
 #include "board/Random.h"
+#include "eval/BoardGeometry.h"
+#include "eval/ReferenceEvaluation.h"
 
 namespace qev {
 namespace {
@@ -112,11 +114,14 @@ TEST(Evaluation, CopiesItsParameters) {
     EXPECT_EQ(evaluation.pieceValue[King], 0);
 }
 
-TEST(Evaluation, MirrorSquare) {
-    EXPECT_EQ(mirrorSquare(0), 56);
-    EXPECT_EQ(mirrorSquare(12), 52);
-    EXPECT_EQ(mirrorSquare(63), 7);
-    for (int square = 0; square < 64; ++square) EXPECT_EQ(mirrorSquare(mirrorSquare(square)), square);
+TEST(Evaluation, RelativeSquareMirrorsForBlack) {
+    EXPECT_EQ(geometry::relativeSquare(0, Black), 56);
+    EXPECT_EQ(geometry::relativeSquare(12, Black), 52);
+    EXPECT_EQ(geometry::relativeSquare(63, Black), 7);
+    for (int square = 0; square < 64; ++square) {
+        EXPECT_EQ(geometry::relativeSquare(square, White), square);
+        EXPECT_EQ(geometry::relativeSquare(geometry::relativeSquare(square, Black), Black), square);
+    }
 }
 
 constexpr int square(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
@@ -145,12 +150,14 @@ TEST(Evaluation, AttackProducts) {
         // Eight queens and two knights: beyond 32 bits.
         {"7k/8/8/2QQQN2/2QnQ3/1NQQQ3/8/7K b - - 0 1", "d4", White, 214358881ULL * 25},
     };
+    // Both the reference's square walk and the square-set version that the king term reads.
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.square);
         const auto board = boardFrom(c.fen);
-        Evaluation evaluation{EvaluationParameters{}};
-        evaluation.evaluate(*board);
-        EXPECT_EQ(evaluation.attackProduct[c.colour][square(c.square)], c.product);
+        ReferenceEvaluation reference{EvaluationParameters{}};
+        reference.evaluate(*board);
+        EXPECT_EQ(reference.attackProduct[c.colour][square(c.square)], c.product);
+        EXPECT_EQ(attackProductAt(buildMasks(*board), c.colour, square(c.square)), c.product);
     }
 }
 
@@ -202,18 +209,21 @@ void referenceProducts(const Board& board, std::uint64_t (&product)[2][64]) {
 }
 
 TEST(Evaluation, AttackProductsMatchTheirDefinitionAlongRandomGames) {
-    Evaluation evaluation{EvaluationParameters()};
+    ReferenceEvaluation reference{EvaluationParameters()};
     std::uint64_t expected[2][64];
     for (int game = 0; game < 20; ++game) {
         Board board;
         seedRandom(static_cast<std::uint32_t>(game));  // after the board's own reseeding
         for (int ply = 0; ply < 120; ++ply) {
-            evaluation.evaluate(board);
+            reference.evaluate(board);
             referenceProducts(board, expected);
+            const BoardMasks masks = buildMasks(board);
             for (int s = 0; s < 64; ++s) {
                 if (board.colours[s] == Empty) continue;
-                ASSERT_EQ(evaluation.attackProduct[White][s], expected[White][s]) << board.toFen() << " " << s;
-                ASSERT_EQ(evaluation.attackProduct[Black][s], expected[Black][s]) << board.toFen() << " " << s;
+                for (const int colour : {White, Black}) {
+                    ASSERT_EQ(reference.attackProduct[colour][s], expected[colour][s]) << board.toFen() << " " << s;
+                    ASSERT_EQ(attackProductAt(masks, colour, s), expected[colour][s]) << board.toFen() << " " << s;
+                }
             }
             const auto list = board.generateMoves();
             if (list->count == 0) break;

@@ -125,7 +125,9 @@ TEST_F(EngineTest, GameEndsAreClassifiedWhateverTheDepthLimit) {
     for (const auto& c : EndCases) {
         SCOPED_TRACE(c.name);
         // A search of another position first leaves a variation that must not come back.
+        // The reset reseeds the generator from the clock; the tie-breaks must not depend on it.
         engine.newGame(true);
+        seedRandom(3);
         engine.think(NoTimeLimit, 3);
         setPosition(c.fen);
         const int side = engine.board->sideToMove;
