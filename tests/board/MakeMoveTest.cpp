@@ -100,7 +100,9 @@ TEST(MakeMove, MaintainedStateFollowsRandomGames) {
             for (; plies < 60; ++plies) {
                 const auto list = board->generateMoves();
                 if (list->count == 0) break;
-                if (random() % 8 == 0) board->makeNullMove();
+                // Null moves as the search makes them: never in check, where the opponent could take the king.
+                const int side = board->sideToMove;
+                if (random() % 8 == 0 && !board->isAttacked(board->kingSquare[side], side)) board->makeNullMove();
                 else board->makeMove(list->moves[random() % list->count]);
                 expectMaintainedStateMatchesSquares(*board);
             }
