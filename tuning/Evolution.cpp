@@ -113,21 +113,24 @@ void TestAndTune::playMatch(Population& members, int a) {
     replaceAfterMatch(members, a, b, engine1Wins - engine2Wins);
 }
 
+int resumePopulation(Population& members) {
+    const int header = readMembers(members);
+    if (header == -1) {
+        createRandomPopulation(members);
+        writeMembers(0, members);
+        writeAverageAndDeviation(members);
+        return 0;
+    }
+    // A header no run writes: start the generation over rather than index below 0.
+    return header < 0 ? 0 : header;
+}
+
 void TestAndTune::evolve(int generations) {
     totalGames = 0;
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
 
     auto members = std::make_unique<Population>();
-    const int header = readMembers(*members);
-    int a = header;
-    if (header == -1) {
-        createRandomPopulation(*members);
-        writeMembers(0, *members);
-        writeAverageAndDeviation(*members);
-        a = 0;
-    } else if (header < 0) {
-        a = 0;  // a header no run writes: start the generation over rather than index below 0
-    }
+    int a = resumePopulation(*members);
 
     for (int generation = 0; generation < generations; ++generation) {
         for (; a < PopulationSize - 1; ++a) playMatch(*members, a);

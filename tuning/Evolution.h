@@ -10,6 +10,10 @@ namespace qev {
 // Games started by the current evolution run; the console line of each game numbers it.
 extern int totalGames;
 
+// Reads the members file and returns the member whose match comes next; without a complete
+// file it makes a random population, saves it with its statistics and starts at member 0.
+int resumePopulation(Population& members);
+
 int randomInRange(int lo, int hi);
 // Members 0..48 with random weights within their ranges, member 49 with the defaults.
 void createRandomPopulation(Population& members);

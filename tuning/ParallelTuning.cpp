@@ -464,16 +464,7 @@ int EvolutionPlan::finish(GamePlayer::Event event, int id, GameReport& report) {
 
 int EvolutionPlan::run() {
     seedRandom(options.seed);
-    const int header = readMembers(*members);
-    int a = header;
-    if (header == -1) {
-        createRandomPopulation(*members);
-        writeMembers(0, *members);
-        writeAverageAndDeviation(*members);
-        a = 0;
-    } else if (header < 0) {
-        a = 0;  // a header no run writes: start the generation over rather than index below 0
-    }
+    const int a = resumePopulation(*members);
     for (int p = 0; p < PopulationSize; ++p) identityAt[p] = p;
     nextToDraw = a;
     const int firstMatches = std::max(PopulationSize - 1 - a, 0);
