@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "board/Move.h"
@@ -80,6 +81,9 @@ public:
     std::unique_ptr<HashTable> hashTable;
     // Moves made by every call since construction: the bench's signature.
     std::int64_t totalNodes = 0;
+    // Asked at each clock check; true ends the search as the deadline does. A call that
+    // must complete (NoDeadline) still asks, so the asker can read its input, but goes on.
+    std::function<bool()> stopRequested;
 
 private:
     // Thrown at the clock check and caught in searchIteration; unwinding releases the move lists.
