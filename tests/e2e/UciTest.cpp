@@ -100,6 +100,28 @@ TEST(Uci, SearchSendsInfoLinesThenALegalBestMove) {
               std::stoll(info.back().substr(info.back().find("nodes ") + 6)));
 }
 
+struct LimitCase {
+    std::string go;
+    std::string lastDepth;  // 2: the time ran out with the first iteration, and the second call is abandoned
+};
+
+TEST(Uci, TimeComesFromTheSideToMove) {
+    const LimitCase cases[] = {
+        {"go wtime 100000000 btime 0 depth 4", "4"},
+        {"go wtime 0 btime 100000000 depth 4", "2"},
+        // The increment counts, but never beyond half the clock.
+        {"go wtime 0 winc 100000 depth 4", "2"},
+        {"go movetime 0 wtime 100000000 depth 4", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        const std::vector<std::string> output = testing::lines(uci("position startpos\n" + c.go + "\n").output);
+        ASSERT_GE(output.size(), 2u);
+        EXPECT_TRUE(output[output.size() - 2].starts_with("info depth " + c.lastDepth + " ")) << output[output.size() - 2];
+        EXPECT_TRUE(output.back().starts_with("bestmove ")) << output.back();
+    }
+}
+
 struct MateCase {
     std::string position;
     std::string score;
