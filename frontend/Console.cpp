@@ -8,6 +8,7 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "frontend/Engine.h"
+#include "frontend/Uci.h"
 #include "frontend/Words.h"
 #include "frontend/XBoard.h"
 #include "tuning/TestAndTune.h"
@@ -149,6 +150,8 @@ int runConsole() {
             return 0;
         } else if (token == "xboard") {
             return runXBoard(*engine);
+        } else if (token == "uci") {
+            return runUci(*engine);
         } else if (token == "help") {
             std::printf("%s", HelpText);
         } else {

@@ -53,18 +53,6 @@ std::optional<int> parseInt(std::string_view word) {
     return static_cast<int>(*value);
 }
 
-// value × factor / divisor in 64 bits, truncated, clamped to a non-negative 32-bit count.
-// The value is bounded first so the product cannot overflow either.
-int clampedMilliseconds(long long value, long long factor, long long divisor) {
-    const long long bound = INT64_MAX / factor;
-    if (value > bound) value = bound;
-    if (value < -bound) value = -bound;
-    const long long result = value * factor / divisor;
-    if (result < 0) return 0;
-    if (result > INT_MAX) return INT_MAX;
-    return static_cast<int>(result);
-}
-
 // Reads input lines by the bytes actually read, so a NUL is just a byte of its line.
 // A line ends at LF, CR LF or a lone CR (old Mac files); the LF of a CR LF is taken
 // with the next read rather than waited for, so a lone CR never blocks.
@@ -244,9 +232,8 @@ bool XBoardSession::dispatch(std::string_view line) {
         }
         logLine("sd " + std::to_string(depthLimit));
     } else if (word == "time") {
-        // About 41% of the clock: the GUI's clock is in centiseconds.
         if (const auto centiseconds = parseDecimal(argument)) {
-            timeLimit = clampedMilliseconds(*centiseconds, 14, 34);
+            timeLimit = clockShare(*centiseconds);
             depthLimit = FullDepthLimit;
         }
         logLine("time " + std::to_string(timeLimit));

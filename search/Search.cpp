@@ -67,7 +67,9 @@ void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::
 
 void Search::checkClock() {
     // Every 1024 moves only: reading the clock costs more than a node.
-    if ((nodes & 1023) == 0 && nowMilliseconds() >= deadline) throw Abort{};
+    if ((nodes & 1023) != 0) return;
+    if (nowMilliseconds() >= deadline) throw Abort{};
+    if (stopRequested && stopRequested() && deadline != NoDeadline) throw Abort{};
 }
 
 void Search::countMaterial(const Board& board) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "board/Move.h"
@@ -96,6 +97,9 @@ public:
     // The move list of each ply, made once: a node's list lives until it returns, and its
     // children use the rows below. Quiescence nodes stop generating at QuiescencePlyLimit.
     std::unique_ptr<MoveList[]> moveLists;
+    // Asked at each clock check; true ends the search as the deadline does. A call that
+    // must complete (NoDeadline) still asks, so the asker can read its input, but goes on.
+    std::function<bool()> stopRequested;
 
 private:
     // Thrown at the clock check and caught in searchIteration, which takes back the path.

@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "board/Board.h"
 #include "board/Move.h"
+#include "support/Dialogue.h"
 #include "support/Process.h"
 #include "support/Texts.h"
 
@@ -280,81 +276,9 @@ TEST(XBoard, StalemateIsRecognisedAtAnyDepth) {
     }
 }
 
-// The engine in a live dialogue, as a GUI drives it: each answer must arrive before the next line is sent.
-class Dialogue {
-public:
-    explicit Dialogue(const std::string& directory) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
-        child = fork();
-        if (child < 0) throw std::runtime_error("fork failed");
-        if (child == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-            if (chdir(directory.c_str()) != 0) _exit(127);
-            execl(QEV_BINARY, QEV_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        input = toChild[1];
-        output = fromChild[0];
-    }
-    ~Dialogue() {
-        close(input);
-        close(output);
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-    }
-    Dialogue(const Dialogue&) = delete;
-    Dialogue& operator=(const Dialogue&) = delete;
-
-    void send(const std::string& line) {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-
-    // Everything received until a line starting with prefix has arrived; empty after ten seconds without it.
-    std::string awaitLine(const std::string& prefix) {
-        for (;;) {
-            for (std::size_t start = 0, end; (end = received.find('\n', start)) != std::string::npos; start = end + 1) {
-                if (received.compare(start, prefix.size(), prefix) == 0) {
-                    std::string text = received.substr(0, end + 1);
-                    received.erase(0, end + 1);
-                    return text;
-                }
-            }
-            pollfd ready{output, POLLIN, 0};
-            if (poll(&ready, 1, 10000) <= 0) return "";
-            char buffer[4096];
-            const ssize_t got = read(output, buffer, sizeof buffer);
-            if (got <= 0) return "";
-            received.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-
-    void interrupt() { kill(child, SIGINT); }
-
-    int finish() {
-        int status = 0;
-        waitpid(child, &status, 0);
-        child = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t child = -1;
-    int input = -1;
-    int output = -1;
-    std::string received;
-};
-
 TEST(XBoard, AnswersAndLogReachTheGuiBeforeItsNextLine) {
     TempDirectory directory;
-    Dialogue gui(directory.path());
+    testing::Dialogue gui(QEV_BINARY, directory.path());
     gui.send("xboard");
     gui.send("protover 2");
     EXPECT_EQ(gui.awaitLine("feature done=1"), Opening + Features);

@@ -125,6 +125,27 @@ TEST_F(SearchTest, AbandonedCallTakesTheWholePathBack) {
     EXPECT_EQ(board->positionKey(), key);
 }
 
+TEST_F(SearchTest, StopHookEndsACallLikeItsDeadlineExceptOneThatMustComplete) {
+    auto board = testing::boardFromFen("r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 1");
+    const std::uint64_t key = board->positionKey();
+    int asked = 0;
+    search.stopRequested = [&asked] {
+        ++asked;
+        return true;
+    };
+    search.searchIteration(*board, 3, -MateScore, MateScore, NoDeadline);
+    EXPECT_FALSE(search.aborted);
+    EXPECT_GT(asked, 0);  // asked all the same, so its owner can read its input
+
+    // Asked when the root reads the clock, before any move is made.
+    asked = 0;
+    search.searchIteration(*board, 30, -MateScore, MateScore, nowMilliseconds() + 60000);
+    EXPECT_TRUE(search.aborted);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(search.nodes, 0);
+    EXPECT_EQ(board->positionKey(), key);
+}
+
 struct WindowStep {
     int depth, score;
     bool deepens;
