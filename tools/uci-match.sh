@@ -61,29 +61,9 @@ case "$peer" in
     ;;
 esac
 
-# -st gives both engines a fixed time per move, -tc/-inc a game clock with an increment;
-# xboard alternates colours and exits at the end.
-if [ -n "$increment" ]; then
-  clock=(-tc "0:$(printf '%02d' "$seconds")" -inc "$increment")
-else
-  clock=(-st "0:$(printf '%02d' "$seconds")")
-fi
-# Draws by the fifty-move rule or repetition are adjudicated by xboard, so games stay short.
-xvfb-run -a xboard \
-  -fcp "$first" -fd "$work/qev" \
-  -scp "$second" -sd "$work/peer" \
-  -matchGames "$games" "${clock[@]}" \
-  -saveGameFile "$work/games.pgn" \
-  -debugMode true -nameOfDebugFile "$work/xboard.debug" -engineDebugOutput 1 \
-  -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false -settingsFile "$work/xboardrc" \
-  -testLegality true -testClaims true -ruleMoves 50 -repeatsToDraw 3 -adjudicateDrawMoves 200 \
-  -noGUI >"$work/xboard.out" 2>&1 || true
-
-echo "Results (QEV is the first engine, White in the odd games):"
-grep -E '^\[(White|Black|Result) ' "$work/games.pgn" | cut -d'"' -f2 | paste -d'|' - - - |
-  awk -F'|' '{ printf "  game %d: %s - %s  %s\n", NR, $1, $2, $3 }' || true
-echo "How the games ended:"
-tr '\n' ' ' <"$work/games.pgn" | grep -oE '\{[^}]*\} (1-0|0-1|1/2-1/2|\*)' | sort | uniq -c || true
+# shellcheck source=tools/match-lib.sh
+. "$root/tools/match-lib.sh"
+play_match "$first" "$second"
 echo "Score of QEV (wins, draws, losses):"
 awk -F'"' '/^\[White /{w=$2} /^\[Black /{b=$2} /^\[Result /{
     r=$2; if (r=="1/2-1/2") d++; else if ((r=="1-0" && w=="qev") || (r=="0-1" && b=="qev")) win++; else if (r=="1-0" || r=="0-1") loss++ }
@@ -101,10 +81,6 @@ if [ -n "$problems" ] || [ -n "$engineLines" ]; then
   echo "uci-match: the logs show protocol errors or illegal moves" >&2
   status=1
 fi
-played=$(grep -c '^\[Result "\(1-0\|0-1\|1/2-1/2\)"' "$work/games.pgn" || true)
-if [ "$played" -ne "$games" ]; then
-  echo "uci-match: $played of $games games finished" >&2
-  status=1
-fi
+all_games_finished uci-match || status=1
 [ $status -eq 0 ] && echo "All $games games finished without protocol errors or illegal moves."
 exit $status

@@ -37,29 +37,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qev-match-XXXXXX")
 mkdir -p "$work/qev" "$work/peer"
 echo "Match directory: $work"
 
-# -st gives both engines a fixed time per move, -tc/-inc a game clock with an increment;
-# xboard alternates colours and exits at the end.
-if [ -n "$increment" ]; then
-  clock=(-tc "0:$(printf '%02d' "$seconds")" -inc "$increment")
-else
-  clock=(-st "0:$(printf '%02d' "$seconds")")
-fi
-# Draws by the fifty-move rule or repetition are adjudicated by xboard, so games stay short.
-xvfb-run -a xboard \
-  -fcp "$qev" -fd "$work/qev" \
-  -scp "$peer" -sd "$work/peer" \
-  -matchGames "$games" "${clock[@]}" \
-  -saveGameFile "$work/games.pgn" \
-  -debugMode true -nameOfDebugFile "$work/xboard.debug" -engineDebugOutput 1 \
-  -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false -settingsFile "$work/xboardrc" \
-  -testLegality true -testClaims true -ruleMoves 50 -repeatsToDraw 3 -adjudicateDrawMoves 200 \
-  -noGUI >"$work/xboard.out" 2>&1 || true
-
-echo "Results (QEV is the first engine, White in the odd games):"
-grep -E '^\[(White|Black|Result) ' "$work/games.pgn" | cut -d'"' -f2 | paste -d'|' - - - |
-  awk -F'|' '{ printf "  game %d: %s - %s  %s\n", NR, $1, $2, $3 }' || true
-echo "How the games ended:"
-tr '\n' ' ' <"$work/games.pgn" | grep -oE '\{[^}]*\} (1-0|0-1|1/2-1/2|\*)' | sort | uniq -c || true
+# shellcheck source=tools/match-lib.sh
+. "$root/tools/match-lib.sh"
+play_match "$qev" "$peer"
 
 status=0
 # The peer's own chatter is not ours to judge. QEV answers the "rejected" replies to its
@@ -71,10 +51,6 @@ if [ -n "$problems" ]; then
   echo "xboard-match: the debug log shows protocol errors or illegal moves" >&2
   status=1
 fi
-played=$(grep -c '^\[Result "\(1-0\|0-1\|1/2-1/2\)"' "$work/games.pgn" || true)
-if [ "$played" -ne "$games" ]; then
-  echo "xboard-match: $played of $games games finished" >&2
-  status=1
-fi
+all_games_finished xboard-match || status=1
 [ $status -eq 0 ] && echo "All $games games finished without protocol errors or illegal moves."
 exit $status
