@@ -43,6 +43,20 @@ std::string drain(int fd) {
 
 }  // namespace
 
+namespace {
+
+// In a forked child: replaces it with the program, or ends it with 127.
+[[noreturn]] void execute(const std::string& binary, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 ProcessResult runProcess(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
                          const std::string& directory) {
     // Input goes through a file, so a child that stops reading early cannot block us.
@@ -64,12 +78,7 @@ ProcessResult runProcess(const std::string& binary, const std::vector<std::strin
         dup2(err, 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        execute(binary, args);
     }
     close(pipeFds[1]);
     ProcessResult result;
@@ -100,12 +109,7 @@ RunningProcess::RunningProcess(const std::string& binary, const std::vector<std:
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        execute(binary, args);
     }
     pid_ = child;
 }
