@@ -35,9 +35,6 @@ const char* Engine::resultText(int result) {
     }
 }
 
-namespace {
-
-// How often the position before the last move has stood before a move, that one included.
 int repetitions(const Board& board) {
     if (board.historyCount == 0) return 0;
     const std::uint64_t key = board.history[board.historyCount - 1].key;
@@ -45,6 +42,8 @@ int repetitions(const Board& board) {
     for (int i = 0; i < board.historyCount; ++i) count += board.history[i].key == key;
     return count;
 }
+
+namespace {
 
 // Mate or stalemate of a side to move that has no legal move.
 int noMoveResult(Board& board) {

@@ -53,6 +53,10 @@ public:
 // mate or stalemate it delivers is announced at once.
 int resultOnBoard(Board& board);
 
+// How often the position before the last move has stood before a move, that one included:
+// three times is a draw by repetition.
+int repetitions(const Board& board);
+
 // The engine of the console and the XBoard mode.
 extern Engine* currentEngine;
 

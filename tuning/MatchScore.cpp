@@ -59,15 +59,6 @@ bool readTotal(std::string_view line, const char* label, int& value) {
     return true;
 }
 
-// As the engine counts a repetition: how often the position before the last move stood before a move.
-int repetitions(const Board& board) {
-    if (board.historyCount == 0) return 0;
-    const std::uint64_t key = board.history[board.historyCount - 1].key;
-    int count = 0;
-    for (int i = 0; i < board.historyCount; ++i) count += board.history[i].key == key;
-    return count;
-}
-
 Outcome fromResult(std::string_view result) {
     if (result == "1-0") return Outcome::WhiteWins;
     if (result == "0-1") return Outcome::BlackWins;
