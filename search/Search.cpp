@@ -15,13 +15,14 @@ std::int64_t nowMilliseconds() {
 }
 
 bool AspirationWindow::update(int depth, int score) {
-    if (alpha >= score) {
+    const bool searchedFullWindow = fullWindow();
+    if (!searchedFullWindow && alpha >= score) {
         ++failLows;
         alpha = -MateScore;
         beta = score + 1;
         return false;
     }
-    if (beta <= score) {
+    if (!searchedFullWindow && beta <= score) {
         ++failHighs;
         alpha = score - 1;
         beta = MateScore;

@@ -54,8 +54,10 @@ struct AspirationWindow {
     int failLows = 0;
     int failHighs = 0;
 
-    // Once both kinds have failed exactly twice the root call searches the full window.
-    bool fullWindow() const { return failLows == 2 && failHighs == 2; }
+    // Once both kinds have failed at least twice the root call searches the full window, and
+    // its score is accepted whatever the narrow window said: a score that sits on a bound can
+    // otherwise fail low and high in turn for ever at one depth.
+    bool fullWindow() const { return failLows >= 2 && failHighs >= 2; }
     int searchAlpha() const { return fullWindow() ? -MateScore : alpha; }
     int searchBeta() const { return fullWindow() ? MateScore : beta; }
     // Takes the root score of a call at this depth; true when the next depth is due,

@@ -99,6 +99,24 @@ TEST(SearchTool, EveryVariationPlaysFromTheRootAndStartsWithTheMove) {
     }
 }
 
+TEST(SearchTool, AScoreOnTheWindowsBoundStillEndsItsDepth) {
+    // Here the root score flips between -28 and -29, so each narrow window fails the other way;
+    // the full window ends the depth after both kinds have failed twice.
+    for (const char* depth : {"5", "6"}) {
+        SCOPED_TRACE(depth);
+        const auto result = runProcess(QEV_TOOL_BINARY, {"search", depth, "3qk1r1/r2pp3/7b/2n3pP/2b5/P3KP1R/3BN3/R3QB2 w - -"}, "");
+        const auto output = lines(result.output);
+        ASSERT_FALSE(output.empty());
+        EXPECT_EQ(output.back().substr(0, 9), "bestmove ");
+        int calls[8] = {};
+        for (std::size_t i = 0; i + 1 < output.size(); ++i) ++calls[std::stoi(output[i]) & 7];
+        for (int d = 1; d <= std::stoi(depth); ++d) {
+            EXPECT_GE(calls[d], 1) << "depth " << d;
+            EXPECT_LE(calls[d], 5) << "depth " << d;
+        }
+    }
+}
+
 TEST(SearchTool, BadArgumentsExitWithStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"search"}, {"search", "0"}, {"search", "x"}, {"search", "3", "bad fen"}, {"search", "3", "8/8/8/8/8/8/8/8 w - -", "more"},

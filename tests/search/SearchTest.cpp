@@ -162,9 +162,9 @@ TEST(AspirationWindow, FailsWidenAndBothTwiceGiveTheFullWindow) {
         {4, -25, false, -26, 10000, -26, 10000},      // at beta: fail high
         {4, -40, false, -10000, -39, -10000, -39},    // second fail low
         {4, 0, false, -1, 10000, -10000, 10000},      // second fail high: both twice, full window
-        {4, -5, false, -10000, -4, -10000, -4},       // a third fail low leaves the full window
-        {4, -20, true, -70, 30, -70, 30},             // depth 4 completed: half-width 50
-        {30, 0, true, -20, 20, -20, 20},              // deeper than the table: its last window
+        {4, -5, true, -55, 45, -10000, 10000},        // the full window's score is taken: depth 5 due
+        {5, 60, true, 10, 110, -10000, 10000},        // the counters stay, so the full window stays
+        {30, 0, true, -20, 20, -10000, 10000},        // deeper than the table: its last window
     };
     AspirationWindow window;
     EXPECT_EQ(window.searchAlpha(), -MateScore);
@@ -177,6 +177,34 @@ TEST(AspirationWindow, FailsWidenAndBothTwiceGiveTheFullWindow) {
         EXPECT_EQ(window.searchAlpha(), step.searchAlpha);
         EXPECT_EQ(window.searchBeta(), step.searchBeta);
     }
+}
+
+TEST(AspirationWindow, UnequalCountersStillReachTheFullWindow) {
+    // A fail low at depth 4, then low, high, low at depth 5: three lows and one high. The
+    // next high makes both at least two, and the full window's score ends the depth.
+    constexpr WindowStep Steps[] = {
+        {1, 0, true, -100, 100, -100, 100},
+        {2, 0, true, -100, 100, -100, 100},
+        {3, 0, true, -66, 66, -66, 66},
+        {4, -66, false, -10000, -65, -10000, -65},
+        {4, -70, true, -120, -20, -120, -20},
+        {5, -120, false, -10000, -119, -10000, -119},
+        {5, -119, false, -120, 10000, -120, 10000},
+        {5, -120, false, -10000, -119, -10000, -119},
+        {5, -119, false, -120, 10000, -10000, 10000},
+        {5, -120, true, -170, -70, -10000, 10000},
+    };
+    AspirationWindow window;
+    for (const auto& step : Steps) {
+        SCOPED_TRACE(step.depth * 100000 + step.score);
+        EXPECT_EQ(window.update(step.depth, step.score), step.deepens);
+        EXPECT_EQ(window.alpha, step.alpha);
+        EXPECT_EQ(window.beta, step.beta);
+        EXPECT_EQ(window.searchAlpha(), step.searchAlpha);
+        EXPECT_EQ(window.searchBeta(), step.searchBeta);
+    }
+    EXPECT_EQ(window.failLows, 3);
+    EXPECT_EQ(window.failHighs, 2);
 }
 
 }  // namespace
