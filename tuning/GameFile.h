@@ -10,9 +10,6 @@ namespace qev {
 inline constexpr const char* TestingFileName = "Testing.pgn";
 inline constexpr const char* EvolutionFileName = "Evolution.pgn";
 
-// Opens a file of the tools so that every line reaches it as it is ended; null when it cannot be opened.
-std::FILE* openLineBuffered(const char* name, const char* mode);
-
 // The eight tag pairs and the empty line that open every game in a game file.
 void writeGameHeader(std::FILE* gameFile, int round, const char* white, const char* black,
                      std::time_t start);

@@ -16,6 +16,7 @@
 #include "tuning/GameFile.h"
 #include "tuning/Population.h"
 #include "tuning/TestAndTune.h"
+#include "tuning/ToolFiles.h"
 
 namespace qev {
 
@@ -133,19 +134,11 @@ private:
     bool drawn = false;
 };
 
-void appendToFile(const char* name, const std::string& text) {
-    if (text.empty()) return;
-    if (std::FILE* file = std::fopen(name, "a")) {
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
-}
-
 // A game in a file: its record whole, or of a game cut off the moves it has, left as a run
 // stopped during a game leaves it (the next evolution run closes it). Returns false for a
 // game cut off, after which nothing more is written.
 bool writeGame(const char* fileName, const GameReport& report) {
-    appendToFile(fileName, report.finished ? report.record : cutOffRecord(report.record));
+    appendChecked(fileName, report.finished ? report.record : cutOffRecord(report.record));
     return report.finished;
 }
 
@@ -158,6 +151,9 @@ std::string failureNote(int id, const GameReport& report) {
     if (const std::size_t line = last.rfind('\n'); line != std::string::npos) last.erase(0, line + 1);
     return "the worker of game " + std::to_string(id) + " failed" + (last.empty() ? "" : ": " + last);
 }
+
+int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
+                     const ParallelOptions& options, GamePlayer& player, ProgressLine& progress);
 
 }  // namespace
 
@@ -209,9 +205,24 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
     if (games < 0) games = 0;
     std::vector<GameOrder> orders = testOrders(games, options);
     std::vector<std::optional<GameReport>> reports(orders.size());
-    if (std::FILE* file = std::fopen(TestingFileName, "w")) std::fclose(file);  // created per run
-
     ProgressLine progress(options.progress, "test", games, 0);
+    try {
+        // Created per run, before the first game, so a file that cannot be written costs no game.
+        std::FILE* file = std::fopen(TestingFileName, "w");
+        if (file == nullptr) checkWritable(TestingFileName);
+        else closeChecked(file, TestingFileName);
+        return playParallelTest(games, orders, reports, options, player, progress);
+    } catch (const FileWriteError& error) {
+        player.stopAll();
+        progress.finish(error.what());
+        return FileWriteStatus;
+    }
+}
+
+namespace {
+
+int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
+                     const ParallelOptions& options, GamePlayer& player, ProgressLine& progress) {
     int next = 0;      // the next game to start
     int written = 0;   // games written to the file
     int running = 0;
@@ -257,15 +268,10 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
     char line[96];
     std::snprintf(line, sizeof line, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", wins[0], wins[1],
                   games - wins[0] - wins[1]);
-    if (std::FILE* file = std::fopen(TestingFileName, "a")) {
-        std::fputs((totals + line).c_str(), file);
-        std::fclose(file);
-    }
+    appendChecked(TestingFileName, totals + line);
     progress.finish(nullptr);
     return 0;
 }
-
-namespace {
 
 // An entry of the evolution's plan: a match, or the end of a generation. Members are
 // followed by identity: a set keeps its identity through the reversal, so a match in
@@ -288,9 +294,11 @@ public:
     EvolutionPlan(int generations, const ParallelOptions& options, GamePlayer& player)
         : generations(generations), options(options), player(player), draws(options.seed) {}
 
+    // Stops at the first write to the run's files that fails, keeping what was written.
     int run();
 
 private:
+    int play();
     bool drawNext();
     bool startNextGame();
     bool startable(std::size_t entry) const;
@@ -463,6 +471,17 @@ int EvolutionPlan::finish(GamePlayer::Event event, int id, GameReport& report) {
 }
 
 int EvolutionPlan::run() {
+    try {
+        return play();
+    } catch (const FileWriteError& error) {
+        player.stopAll();
+        if (progress) progress->finish(error.what());
+        else std::fprintf(stderr, "evolution: %s\n", error.what());
+        return FileWriteStatus;
+    }
+}
+
+int EvolutionPlan::play() {
     seedRandom(options.seed);
     const int a = resumePopulation(*members);
     for (int p = 0; p < PopulationSize; ++p) identityAt[p] = p;
@@ -506,6 +525,12 @@ int EvolutionPlan::run() {
 }  // namespace
 
 int runParallelEvolution(int generations, const ParallelOptions& options, GamePlayer& player) {
+    try {
+        checkEvolutionFiles();
+    } catch (const FileWriteError& error) {
+        std::fprintf(stderr, "evolution: %s\n", error.what());
+        return FileWriteStatus;
+    }
     EvolutionPlan plan(generations, options, player);
     return plan.run();
 }
