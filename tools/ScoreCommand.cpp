@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/Tool.h"
+#include "tools/ToolArguments.h"
 #include "tuning/MatchScore.h"
 
 namespace qev {
@@ -13,11 +14,15 @@ namespace qev {
 namespace {
 
 int runScore(int argc, char** argv) {
-    if (argc < 1) return usageError("usage: qev-tool score PGN...");
+    std::vector<std::string> names;
+    ToolArguments arguments("score", "Prints per player the games, wins, losses, draws, score, Elo difference with its "
+                            "95% interval, LOS and unfinished games.");
+    arguments.operands("PGN", "game files with Result tags, or the tools' own Testing.pgn and Evolution.pgn", names);
+    if (const auto status = arguments.parse(argc, argv)) return *status;
     std::vector<PgnFile> files;
-    for (int i = 0; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        if (!in) return usageError("cannot read \"%s\"", argv[i]);
+    for (const std::string& name : names) {
+        std::ifstream in(name, std::ios::binary);
+        if (!in) return usageError("cannot read \"%s\"", name.c_str());
         std::ostringstream text;
         text << in.rdbuf();
         files.push_back(readPgn(text.str()));
