@@ -33,7 +33,7 @@ constexpr const char* FeatureLines =
     "feature draw=1\n"
     "feature random=0\n"
     "feature variants=\"normal\"\n"
-    "feature setboard=0\n"
+    "feature setboard=1\n"
     "feature ping=1\n"
     "feature ics=0\n"
     "feature name=1\n"
@@ -97,6 +97,7 @@ private:
     void playGuiMove(std::string_view line, std::string_view word);
     bool dispatch(std::string_view line);  // false on "quit"
     void setSideToMove(int colour);
+    void setBoard(std::string_view fen);
 
     Engine& engine;
     std::FILE* log = nullptr;
@@ -175,6 +176,21 @@ void XBoardSession::setSideToMove(int colour) {
     if (board.sideToMove != colour) board.enPassantFile = NoEnPassant;
     board.sideToMove = static_cast<std::int8_t>(colour);
     board.refresh();
+}
+
+void XBoardSession::setBoard(std::string_view fen) {
+    std::string error;
+    if (!engine.board->setFromFen(fen, error)) {
+        std::printf("tellusererror Illegal position\n");
+        logLine("tellusererror Illegal position");
+        return;
+    }
+    // A game of its own from here: the board's history starts empty. As after "new", the
+    // engine plays the side not to move, so it waits for "go" or answers the GUI's move;
+    // force mode, which GUIs set before "setboard", stays as it was.
+    engine.result = inProgress;
+    computerSide = opponent(engine.board->sideToMove);
+    logLine("setboard " + engine.board->toFen());
 }
 
 bool XBoardSession::dispatch(std::string_view line) {
@@ -260,6 +276,8 @@ bool XBoardSession::dispatch(std::string_view line) {
             board.unmakeMove();
         }
         logLine("remove");
+    } else if (word == "setboard") {
+        setBoard(line.substr(static_cast<std::size_t>(word.data() - line.data()) + word.size()));
     } else if (word == "post") {
         engine.post = true;
     } else if (word == "nopost") {
