@@ -123,7 +123,9 @@ int ToolArguments::fail(const std::string& message) const {
 
 std::optional<int> ToolArguments::parse(int argc, char** argv) {
     std::vector<struct option> longOptions;
-    std::string shortOptions = ":";  // ':' first: a missing value is told apart from an unknown option
+    // '-': operands come back in order as code 1, wherever they stand and whatever POSIXLY_CORRECT
+    // says; ':': a missing value is told apart from an unknown option.
+    std::string shortOptions = "-:";
     std::vector<const Entry*> byCode(static_cast<std::size_t>(LongOptionCode) + entries_.size(), nullptr);
     std::vector<const Entry*> positional;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -146,7 +148,7 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
     longOptions.push_back({"help", no_argument, nullptr, HelpCode});
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
-    // getopt_long reads from the second word on and reorders the words: a copy keeps the caller's.
+    // getopt_long reads from the second word on and may reorder the words: a copy keeps the caller's.
     std::vector<char*> words;
     words.push_back(const_cast<char*>(command_));
     words.insert(words.end(), argv, argv + argc);
@@ -156,6 +158,7 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
     optind = 0;  // 0, not 1: the GNU getopt then forgets every earlier scan
     opterr = 0;  // the messages are ours
     bool help = false;
+    std::vector<std::string_view> operandWords;
     std::string error;
     const auto noteError = [&error](const std::string& message) {
         if (error.empty()) error = message;
@@ -168,7 +171,9 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
             return which > 0 && which < static_cast<int>(byCode.size()) ? byCode[static_cast<std::size_t>(which)]
                                                                         : nullptr;
         };
-        if (code == HelpCode) {
+        if (code == 1) {
+            operandWords.emplace_back(optarg);
+        } else if (code == HelpCode) {
             help = true;
         } else if (code == ':') {
             const Entry* entry = known(optopt);
@@ -197,8 +202,9 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
     }
     std::size_t next = 0;
     int taken = 0;  // words the operand at next has taken
-    for (int i = optind; i < count; ++i) {
-        const std::string_view value = words[static_cast<std::size_t>(i)];
+    // After "--" every word is an operand.
+    for (int i = optind; i < count; ++i) operandWords.emplace_back(words[static_cast<std::size_t>(i)]);
+    for (const std::string_view value : operandWords) {
         if (next == positional.size()) {
             noteError("unexpected argument \"" + std::string(value) + "\"");
             break;

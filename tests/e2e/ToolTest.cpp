@@ -119,6 +119,10 @@ TEST(ToolArguments, ValuesAttachedOrApart) {
     EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"eval", fen, "--history=40"}, "").output, apart.output);
     // The knights' closeness weight reads the history here, so a value that went unread would show.
     EXPECT_NE(runProcess(QEV_TOOL_BINARY, {"eval", fen}, "").output, apart.output);
+    // After "--" a word is an operand even where it looks like an option.
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"moves", "--", "7k/8/8/8/8/8/8/K7 b - -"}, "").output, "h8g8 h8g7 h8h7\n");
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"moves", "--", "--history"}, "").errors,
+              "qev-tool: bad FEN \"--history\": expected 4 to 6 fields\n");
 
     TempDirectory directory;
     const auto separate = runProcess(
