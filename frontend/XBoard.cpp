@@ -106,6 +106,11 @@ private:
     int timeLimit = DepthSearchTimeLimit;
     int depthLimit = StartDepthLimit;
     long long opponentTime = 0;
+    // The en passant file that "white" or "black" took from the side to move, and the key of the
+    // position it was taken in. xboard says "black", then "white", then "go" to an engine that
+    // moves first from a set-up position: handed straight back, the side gets its capture back.
+    int setAsideEnPassant = NoEnPassant;
+    std::uint64_t setAsideKey = 0;
 };
 
 void XBoardSession::logLine(std::string_view text) {
@@ -173,9 +178,15 @@ void XBoardSession::setSideToMove(int colour) {
     // A double step stays capturable only by the side that moves next; once the turn
     // passes without a move the right is gone, and keeping it would let a pawn take
     // "en passant" on the wrong rank.
-    if (board.sideToMove != colour) board.enPassantFile = NoEnPassant;
+    if (board.sideToMove == colour) return;
+    const int taken = board.enPassantFile;
+    const bool handedBack = taken == NoEnPassant && setAsideEnPassant != NoEnPassant &&
+                            board.positionKey() == setAsideKey;
+    board.enPassantFile = handedBack ? static_cast<std::int8_t>(setAsideEnPassant) : NoEnPassant;
     board.sideToMove = static_cast<std::int8_t>(colour);
     board.refresh();
+    setAsideEnPassant = handedBack ? NoEnPassant : taken;
+    setAsideKey = board.positionKey();
 }
 
 void XBoardSession::setBoard(std::string_view fen) {

@@ -278,6 +278,8 @@ TEST(XBoard, StalemateIsRecognisedAtAnyDepth) {
 
 // A back-rank mate in one for White; Black to move has only pawn and king moves.
 const std::string BackRank = "6k1/5ppp/8/8/8/8/5PPP/3R2K1";
+// White may take f5 en passant.
+const std::string EnPassantFen = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6";
 
 TEST(XBoard, SetboardStartsAGameOfItsOwn) {
     const ExchangeCase cases[] = {
@@ -302,6 +304,14 @@ TEST(XBoard, SetboardStartsAGameOfItsOwn) {
          "move d8h4\n0-1 {Black mates}\nmove d1d8\n1-0 {White mates}\n",
          FoolsMateLog + "sd 2\ngo\nengine move d8h4\n0-1 {Black mates}\n\nsetboard " + BackRank +
              " b - -\nXBoard move g8h8\nengine move d1d8\n1-0 {White mates}\n\n"},
+        // xboard's "black", "white", "go" to the engine that moves first keeps the FEN's en passant
+        // capture; a move between the two takes it away.
+        {"en passant handed back", "force\nsetboard " + EnPassantFen + "\nblack\nwhite\nblack\nwhite\ne5f6\n", "",
+         "force\nsetboard " + EnPassantFen + "\nblack\nwhite\nblack\nwhite\nXBoard move e5f6\n"},
+        {"en passant passed over", "force\nsetboard " + EnPassantFen + "\nblack\nb8c6\nblack\nwhite\ne5f6\n",
+         "Error (unknown command): e5f6\n",
+         "force\nsetboard " + EnPassantFen + "\nblack\nXBoard move b8c6\nblack\nwhite\n"
+         "Error (unknown command): e5f6\n\n"},
         {"edit stays unknown", "edit\n", "Error (unknown command): edit\n", "Error (unknown command): edit\n\n"},
     };
     for (const auto& c : cases) {
