@@ -7,6 +7,7 @@
 
 #include "board/Board.h"
 #include "board/Move.h"
+#include "board/San.h"
 #include "frontend/Engine.h"
 #include "frontend/Uci.h"
 #include "frontend/Words.h"
@@ -54,6 +55,35 @@ std::optional<int> parseNumber(const std::string& word) {
     const auto number = readDecimal(word);
     if (!number) return std::nullopt;
     return clampToInt(number->value);
+}
+
+// The position as a person reads it: ranks 8 to 1 from the top, so White plays up the board,
+// White's pieces in capitals, then the side to move and the FEN. Drawn from the FEN itself,
+// so the two cannot disagree.
+void printBoard(const Board& board) {
+    const std::string fen = board.toFen();
+    const std::string_view placement = std::string_view(fen).substr(0, fen.find(' '));
+    int rank = 8;
+    std::string line = "8 ";
+    for (const char c : placement) {
+        if (c == '/') {
+            std::printf("%s\n", line.c_str());
+            line = std::to_string(--rank) + " ";
+        } else if (c >= '1' && c <= '8') {
+            for (int i = 0; i < c - '0'; ++i) line += " .";
+        } else {
+            line += ' ';
+            line += c;
+        }
+    }
+    std::printf("%s\n   a b c d e f g h\n%s to move\nFEN: %s\n", line.c_str(),
+                board.sideToMove == White ? "White" : "Black", fen.c_str());
+}
+
+// A move in coordinate notation (e2e4, e7e8Q) or in standard algebraic notation (Nf3, exd5, O-O, e8=Q).
+Move readMove(Board& board, const std::string& token) {
+    const Move move = parseMove(board, token);
+    return move.isEmpty() ? parseSan(board, token) : move;
 }
 
 // What the console keeps between commands.
@@ -161,9 +191,11 @@ int runConsole() {
             return runUci(*engine);
         } else if (token == "help") {
             std::printf("%s", HelpText);
+        } else if (token == "board") {
+            printBoard(*board);
         } else {
             // A full game refuses further moves rather than overrun its history.
-            const Move move = board->historyCount < MaxGamePlies ? parseMove(*board, token) : Move();
+            const Move move = board->historyCount < MaxGamePlies ? readMove(*board, token) : Move();
             if (move.isEmpty()) std::printf("Illegal move.\n");
             else board->makeMove(move);
         }

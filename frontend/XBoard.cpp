@@ -33,7 +33,7 @@ constexpr const char* FeatureLines =
     "feature draw=1\n"
     "feature random=0\n"
     "feature variants=\"normal\"\n"
-    "feature setboard=0\n"
+    "feature setboard=1\n"
     "feature ping=1\n"
     "feature ics=0\n"
     "feature name=1\n"
@@ -99,6 +99,7 @@ private:
     void setSideToMove(int colour);
     // Whether colour to move could capture the other king.
     bool leavesKingCapturable(int colour) const;
+    void setBoard(std::string_view fen);
 
     Engine& engine;
     std::FILE* log = nullptr;
@@ -107,6 +108,11 @@ private:
     int timeLimit = DepthSearchTimeLimit;
     int depthLimit = StartDepthLimit;
     long long opponentTime = 0;
+    // The en passant file that "white" or "black" took from the side to move, and the key of the
+    // position it was taken in. xboard says "black", then "white", then "go" to an engine that
+    // moves first from a set-up position: handed straight back, the side gets its capture back.
+    int setAsideEnPassant = NoEnPassant;
+    std::uint64_t setAsideKey = 0;
 };
 
 void XBoardSession::logLine(std::string_view text) {
@@ -179,9 +185,30 @@ void XBoardSession::setSideToMove(int colour) {
     // A double step stays capturable only by the side that moves next; once the turn
     // passes without a move the right is gone, and keeping it would let a pawn take
     // "en passant" on the wrong rank.
-    if (board.sideToMove != colour) board.enPassantFile = NoEnPassant;
+    if (board.sideToMove == colour) return;
+    const int taken = board.enPassantFile;
+    const bool handedBack = taken == NoEnPassant && setAsideEnPassant != NoEnPassant &&
+                            board.positionKey() == setAsideKey;
+    board.enPassantFile = handedBack ? static_cast<std::int8_t>(setAsideEnPassant) : NoEnPassant;
     board.sideToMove = static_cast<std::int8_t>(colour);
     board.refresh();
+    setAsideEnPassant = handedBack ? NoEnPassant : taken;
+    setAsideKey = board.positionKey();
+}
+
+void XBoardSession::setBoard(std::string_view fen) {
+    std::string error;
+    if (!engine.board->setFromFen(fen, error)) {
+        std::printf("tellusererror Illegal position\n");
+        logLine("tellusererror Illegal position");
+        return;
+    }
+    // A game of its own from here: the board's history starts empty. As after "new", the
+    // engine plays the side not to move, so it waits for "go" or answers the GUI's move;
+    // force mode, which GUIs set before "setboard", stays as it was.
+    engine.result = inProgress;
+    computerSide = opponent(engine.board->sideToMove);
+    logLine("setboard " + engine.board->toFen());
 }
 
 bool XBoardSession::dispatch(std::string_view line) {
@@ -271,6 +298,8 @@ bool XBoardSession::dispatch(std::string_view line) {
             board.unmakeMove();
         }
         logLine("remove");
+    } else if (word == "setboard") {
+        setBoard(line.substr(static_cast<std::size_t>(word.data() - line.data()) + word.size()));
     } else if (word == "post") {
         engine.post = true;
     } else if (word == "nopost") {

@@ -1,13 +1,15 @@
 // The static evaluation from the command line: one position's score, or its speed over a fixed set.
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "board/Board.h"
 #include "eval/Evaluation.h"
 #include "eval/EvaluationParameters.h"
 #include "tools/Tool.h"
+#include "tools/ToolArguments.h"
 
 namespace qev {
 
@@ -27,24 +29,17 @@ void fillHistory(Board& board, int plies) {
 }
 
 int runEval(int argc, char** argv) {
-    const char* fen = nullptr;
-    long long plies = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--history") == 0) {
-            if (i + 1 >= argc) return usageError("--history needs a number of plies");
-            const auto value = parseInteger(argv[++i]);
-            if (!value || *value < 0 || *value > MaxGamePlies)
-                return usageError("--history must be an integer from 0 to %d, not \"%s\"", MaxGamePlies, argv[i]);
-            plies = *value;
-        } else if (fen == nullptr) {
-            fen = argv[i];
-        } else {
-            return usageError("usage: qev-tool eval [FEN] [--history N]");
-        }
-    }
+    std::optional<std::string> fen;
+    int plies = 0;
+    ToolArguments arguments("eval",
+                            "Prints the static evaluation from the side to move's view, in points (a pawn is 100).");
+    arguments.optionalOperand("FEN", "the position as a FEN, in quotes (default: the initial position)", fen);
+    arguments.option("history", "N", "plies taken as already played, 0 to 640 (default 0); the knight's closeness "
+                     "weight reads them", plies, 0, MaxGamePlies);
+    if (const auto status = arguments.parse(argc, argv)) return *status;
     auto board = std::make_unique<Board>();
-    if (!loadPosition(*board, fen)) return ToolUsageError;
-    fillHistory(*board, static_cast<int>(plies));
+    if (!loadPosition(*board, fen ? fen->c_str() : nullptr)) return ToolUsageError;
+    fillHistory(*board, plies);
     const auto evaluation = std::make_unique<Evaluation>(EvaluationParameters{});
     std::printf("%d\n", evaluation->evaluate(*board));
     return 0;
@@ -70,14 +65,10 @@ constexpr const char* SpeedPositions[] = {
 constexpr int SpeedPositionCount = static_cast<int>(std::size(SpeedPositions));
 
 int runEvalSpeed(int argc, char** argv) {
-    if (argc > 1) return usageError("usage: qev-tool evalspeed [SECONDS]");
-    long long seconds = 3;
-    if (argc == 1) {
-        const auto value = parseInteger(argv[0]);
-        if (!value || *value < 1 || *value > 3600)
-            return usageError("SECONDS must be an integer from 1 to 3600, not \"%s\"", argv[0]);
-        seconds = *value;
-    }
+    int seconds = 3;
+    ToolArguments arguments("evalspeed", "Prints the evaluations per second over a fixed set of positions.");
+    arguments.optionalOperand("SECONDS", "how long to measure, 1 to 3600 (default 3)", seconds, 1, 3600);
+    if (const auto status = arguments.parse(argc, argv)) return *status;
     std::unique_ptr<Board> boards[SpeedPositionCount];
     for (int i = 0; i < SpeedPositionCount; ++i) {
         boards[i] = std::make_unique<Board>();

@@ -1,10 +1,13 @@
 // Move generation checks: the legal moves, perft and divide.
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "board/Board.h"
 #include "board/Perft.h"
 #include "tools/Tool.h"
+#include "tools/ToolArguments.h"
 
 namespace qev {
 
@@ -13,35 +16,40 @@ namespace {
 // Depths beyond this take hours from any position and mean a typing slip.
 constexpr int MaxPerftDepth = 12;
 
+constexpr const char* FenHelp = "the position as a FEN of 4 to 6 fields, in quotes (default: the initial position)";
+
 int runMoves(int argc, char** argv) {
-    if (argc > 1) return usageError("moves takes at most one argument, a FEN in quotes");
+    std::optional<std::string> fen;
+    ToolArguments arguments("moves", "Prints the legal moves of the position in generation order, on one line.");
+    arguments.optionalOperand("FEN", FenHelp, fen);
+    if (const auto status = arguments.parse(argc, argv)) return *status;
     Board board;
-    if (!loadPosition(board, argc == 1 ? argv[0] : nullptr)) return ToolUsageError;
+    if (!loadPosition(board, fen ? fen->c_str() : nullptr)) return ToolUsageError;
     const auto list = board.generateMoves();
     for (int i = 0; i < list->count; ++i) std::printf(i == 0 ? "%s" : " %s", moveToText(list->moves[i]).c_str());
     std::printf("\n");
     return 0;
 }
 
-// Reads "DEPTH [FEN]" into the board; returns the depth or -1 after reporting the error.
-int readDepthAndPosition(Board& board, int argc, char** argv, const char* command) {
-    if (argc < 1 || argc > 2) {
-        usageError("usage: qev-tool %s DEPTH [FEN]", command);
-        return -1;
-    }
-    const auto depth = parseInteger(argv[0]);
-    if (!depth || *depth < 0 || *depth > MaxPerftDepth) {
-        usageError("DEPTH must be an integer from 0 to %d, not \"%s\"", MaxPerftDepth, argv[0]);
-        return -1;
-    }
-    if (!loadPosition(board, argc == 2 ? argv[1] : nullptr)) return -1;
-    return static_cast<int>(*depth);
+// Reads "DEPTH [FEN]" into depth and the board; returns the exit status when the command must end.
+std::optional<int> readDepthAndPosition(Board& board, int& depth, int argc, char** argv, const char* command,
+                                        const char* summary) {
+    std::optional<std::string> fen;
+    ToolArguments arguments(command, summary);
+    arguments.operand("DEPTH", "plies, 0 to 12", depth, 0, MaxPerftDepth);
+    arguments.optionalOperand("FEN", FenHelp, fen);
+    if (const auto status = arguments.parse(argc, argv)) return status;
+    if (!loadPosition(board, fen ? fen->c_str() : nullptr)) return ToolUsageError;
+    return std::nullopt;
 }
 
 int runPerft(int argc, char** argv) {
     Board board;
-    const int depth = readDepthAndPosition(board, argc, argv, "perft");
-    if (depth < 0) return ToolUsageError;
+    int depth = 0;
+    if (const auto status = readDepthAndPosition(board, depth, argc, argv, "perft",
+                                           "Counts the leaf nodes DEPTH plies below the position (perft); the time and "
+                                           "nodes per second go to standard error."))
+        return *status;
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t nodes = perft(board, depth);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -52,8 +60,10 @@ int runPerft(int argc, char** argv) {
 
 int runDivide(int argc, char** argv) {
     Board board;
-    const int depth = readDepthAndPosition(board, argc, argv, "divide");
-    if (depth < 0) return ToolUsageError;
+    int depth = 0;
+    if (const auto status = readDepthAndPosition(board, depth, argc, argv, "divide",
+                                           "Prints the perft count below each legal move, then their total."))
+        return *status;
     std::uint64_t total = 0;
     if (depth > 0) {
         const auto list = board.generateMoves();

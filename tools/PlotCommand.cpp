@@ -1,9 +1,11 @@
 // A picture of the evolution from its statistics file, as one SVG file.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/Tool.h"
+#include "tools/ToolArguments.h"
 #include "tuning/EvolutionPlot.h"
 #include "tuning/Population.h"
 
@@ -11,18 +13,14 @@ namespace qev {
 
 namespace {
 
-constexpr const char* PlotUsage = "plot [STATISTICS] [-o SVG]";
-
 int runPlot(int argc, char** argv) {
-    std::string input = AverageFileName;
+    std::optional<std::string> statistics;
     std::string output = "evolution.svg";
-    bool haveInput = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "-o" && i + 1 < argc) output = argv[++i];
-        else if (!haveInput && argument != "-o") input = argument, haveInput = true;
-        else return usageError("usage: qev-tool %s", PlotUsage);
-    }
+    ToolArguments arguments("plot", "Draws the evolution's statistics file as one SVG picture.");
+    arguments.optionalOperand("STATISTICS", "the statistics file (default: average_and_desviation.txt)", statistics);
+    arguments.option("o", "SVG", "the picture's file (default: evolution.svg)", output);
+    if (const auto status = arguments.parse(argc, argv)) return *status;
+    const std::string input = statistics.value_or(AverageFileName);
     std::string text, reason;
     if (!readWholeFile(input.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", input.c_str(), reason.c_str());
     std::vector<std::string> warnings;
@@ -39,7 +37,7 @@ int runPlot(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration plotRegistration{"plot", PlotUsage, &runPlot};
+const ToolRegistration plotRegistration{"plot", "plot [STATISTICS] [-o SVG]", &runPlot};
 
 }  // namespace
 

@@ -3,12 +3,15 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "board/Board.h"
 #include "board/Random.h"
 #include "frontend/Engine.h"
 #include "search/Search.h"
 #include "tools/Tool.h"
+#include "tools/ToolArguments.h"
 
 namespace qev {
 
@@ -33,16 +36,6 @@ constexpr const char* BenchPositions[] = {
     "6k1/5ppp/8/8/8/8/1P3PPP/6K1 w - - 0 1",
 };
 
-// Reads a depth argument from 1 to MaxSearchDepth; 0 after reporting a bad one.
-int readDepth(const char* text) {
-    const auto depth = parseInteger(text);
-    if (!depth || *depth < 1 || *depth > MaxSearchDepth) {
-        usageError("DEPTH must be an integer from 1 to %d, not \"%s\"", MaxSearchDepth, text);
-        return 0;
-    }
-    return static_cast<int>(*depth);
-}
-
 // A fresh game with the generator fixed after the reset, set to the FEN (the initial position when null).
 bool startGame(Engine& engine, const char* fen) {
     engine.newGame(true);
@@ -51,12 +44,16 @@ bool startGame(Engine& engine, const char* fen) {
 }
 
 int runSearch(int argc, char** argv) {
-    if (argc < 1 || argc > 2) return usageError("usage: qev-tool search DEPTH [FEN]");
-    const int depth = readDepth(argv[0]);
-    if (depth == 0) return ToolUsageError;
+    int depth = 0;
+    std::optional<std::string> fen;
+    ToolArguments arguments("search", "Searches the position to DEPTH with a fixed seed: the thinking lines, then "
+                            "\"bestmove MOVE score S\" (none for a side without a move).");
+    arguments.operand("DEPTH", "the last iteration, 1 to 64", depth, 1, MaxSearchDepth);
+    arguments.optionalOperand("FEN", "the position as a FEN, in quotes (default: the initial position)", fen);
+    if (const auto status = arguments.parse(argc, argv)) return *status;
     seedRandom(SearchSeed);
     Engine engine;
-    if (!startGame(engine, argc == 2 ? argv[1] : nullptr)) return ToolUsageError;
+    if (!startGame(engine, fen ? fen->c_str() : nullptr)) return ToolUsageError;
     engine.post = true;
     const Move move = engine.think(NoTimeLimit, depth);
     // Mated or stalemated: no move, rather than the empty move's a1a1.
@@ -65,9 +62,11 @@ int runSearch(int argc, char** argv) {
 }
 
 int runBench(int argc, char** argv) {
-    if (argc > 1) return usageError("usage: qev-tool bench [DEPTH]");
-    const int depth = argc == 1 ? readDepth(argv[0]) : DefaultBenchDepth;
-    if (depth == 0) return ToolUsageError;
+    int depth = DefaultBenchDepth;
+    ToolArguments arguments("bench", "Searches a fixed set of positions, one line each, then the node total (the same "
+                            "on every run), the time and the speed.");
+    arguments.optionalOperand("DEPTH", "the last iteration, 1 to 64 (default 7)", depth, 1, MaxSearchDepth);
+    if (const auto status = arguments.parse(argc, argv)) return *status;
     seedRandom(SearchSeed);
     Engine engine;
     std::int64_t totalNodes = 0;

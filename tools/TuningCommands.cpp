@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/Tool.h"
+#include "tools/ToolArguments.h"
 #include "tuning/GameOrder.h"
 #include "tuning/ParallelTuning.h"
 #include "tuning/WorkerPool.h"
@@ -41,51 +42,36 @@ std::string shellQuoted(const std::string& word) {
 }
 
 struct RunArguments {
-    long long count = 0;
+    int count = 0;
     ParallelOptions options;
     bool commands = false;
 };
 
 // COUNT [--jobs N], and the options only tests and measurements use: --move-time MS and
 // --moves N shorten the games, --seed S fixes the run's draws.
-bool readRunArguments(int argc, char** argv, const char* usage, bool commandsAllowed, RunArguments& run) {
+std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunArguments& run) {
     run.options.jobs = cores();
     run.options.seed = static_cast<std::uint32_t>(std::time(nullptr));
-    bool haveCount = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string option = argv[i];
-        const auto value = [&](long long low, long long high) -> std::optional<long long> {
-            if (i + 1 >= argc) return std::nullopt;
-            const auto number = parseInteger(argv[++i]);
-            if (!number || *number < low || *number > high) return std::nullopt;
-            return number;
-        };
-        std::optional<long long> number;
-        if (option == "--jobs") {
-            if (!(number = value(1, 1024))) return usageError("--jobs needs a number from 1 to 1024"), false;
-            run.options.jobs = static_cast<int>(*number);
-        } else if (option == "--move-time") {
-            if (!(number = value(1, 3600000))) return usageError("--move-time needs milliseconds from 1"), false;
-            run.options.timeLimit = static_cast<int>(*number);
-        } else if (option == "--moves") {
-            if (!(number = value(1, 300))) return usageError("--moves needs a number from 1 to 300"), false;
-            run.options.moveLimit = static_cast<int>(*number);
-        } else if (option == "--seed") {
-            if (!(number = value(0, UINT32_MAX))) return usageError("--seed needs a number from 0"), false;
-            run.options.seed = static_cast<std::uint32_t>(*number);
-        } else if (option == "--commands" && commandsAllowed) {
-            run.commands = true;
-        } else if (!haveCount) {
-            const auto count = parseInteger(option);
-            if (!count || *count < 0 || *count > INT_MAX) return usageError("usage: qev-tool %s", usage), false;
-            run.count = *count;
-            haveCount = true;
-        } else {
-            return usageError("usage: qev-tool %s", usage), false;
-        }
-    }
-    if (!haveCount) return usageError("usage: qev-tool %s", usage), false;
-    return true;
+    const char* summary = evolution ? "Tunes the 35 positional weights over GENERATIONS generations, as the "
+                                      "console's evolution does, with N games at once."
+                                    : "Plays GAMES test games of the population's average against the default "
+                                      "weights, as the console's test does, with N games at once.";
+    ToolArguments arguments(evolution ? "evolution" : "test", summary);
+    if (evolution) arguments.operand("GENERATIONS", "the number of generations, 0 or more", run.count, 0, INT_MAX);
+    else arguments.operand("GAMES", "the number of games, 0 or more", run.count, 0, INT_MAX);
+    arguments.option("jobs", "N", "games at once, 1 to 1024 (default: the number of cores)", run.options.jobs, 1,
+                     1024);
+    if (!evolution)
+        arguments.flag("commands", "prints each game's worker command instead of playing the games", run.commands);
+    arguments.option("move-time", "MS",
+                     evolution ? "milliseconds per move, 1 to 3600000 (default 3000)"
+                               : "milliseconds per move, 1 to 3600000 (default 2000)",
+                     run.options.timeLimit, 1, 3600000);
+    arguments.option("moves", "N", "moves a side before a game stops undecided, 1 to 300 (default 120)",
+                     run.options.moveLimit, 1, 300);
+    arguments.option("seed", "S", "the seed of the run's draws, 0 to 4294967295 (default: the clock)",
+                     run.options.seed, 0, UINT32_MAX);
+    return arguments.parse(argc, argv);
 }
 
 int runWithWorkers(bool evolution, const RunArguments& run) {
@@ -101,12 +87,12 @@ int runWithWorkers(bool evolution, const RunArguments& run) {
     return evolution ? runParallelEvolution(count, run.options, player) : runParallelTest(count, run.options, player);
 }
 
-constexpr const char* TestUsage = "test GAMES [--jobs N] [--commands]";
-constexpr const char* EvolutionUsage = "evolution GENERATIONS [--jobs N]";
+constexpr const char* TestUsage = "test GAMES [--jobs N] [--commands] [--move-time MS] [--moves N] [--seed S]";
+constexpr const char* EvolutionUsage = "evolution GENERATIONS [--jobs N] [--move-time MS] [--moves N] [--seed S]";
 
 int runTest(int argc, char** argv) {
     RunArguments run;
-    if (!readRunArguments(argc, argv, TestUsage, true, run)) return ToolUsageError;
+    if (const auto status = readRunArguments(argc, argv, false, run)) return *status;
     if (!run.commands) return runWithWorkers(false, run);
     // One worker command a line, for a tool that runs commands on other machines. Without
     // --start, each game's header gives the time the worker started it.
@@ -128,7 +114,7 @@ int runTest(int argc, char** argv) {
 
 int runEvolution(int argc, char** argv) {
     RunArguments run;
-    if (!readRunArguments(argc, argv, EvolutionUsage, false, run)) return ToolUsageError;
+    if (const auto status = readRunArguments(argc, argv, true, run)) return *status;
     return runWithWorkers(true, run);
 }
 

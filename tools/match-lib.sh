@@ -6,7 +6,7 @@
 # -st gives both engines a fixed time per move, -tc/-inc a game clock with an increment;
 # xboard alternates colours and exits at the end. Draws by the fifty-move rule or
 # repetition are adjudicated by xboard, so games stay short.
-play_match() { # first-command second-command
+play_match() { # first-command second-command [more xboard options]
   local clock
   if [ -n "$increment" ]; then
     clock=(-tc "0:$(printf '%02d' "$seconds")" -inc "$increment")
@@ -21,7 +21,7 @@ play_match() { # first-command second-command
     -debugMode true -nameOfDebugFile "$work/xboard.debug" -engineDebugOutput 1 \
     -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false -settingsFile "$work/xboardrc" \
     -testLegality true -testClaims true -ruleMoves 50 -repeatsToDraw 3 -adjudicateDrawMoves 200 \
-    -noGUI >"$work/xboard.out" 2>&1 || true
+    "${@:3}" -noGUI >"$work/xboard.out" 2>&1 || true
 
   echo "Results (QEV is the first engine, White in the odd games):"
   grep -E '^\[(White|Black|Result) ' "$work/games.pgn" | cut -d'"' -f2 | paste -d'|' - - - |

@@ -24,7 +24,7 @@ ToolEntry registry[32];
 int registryCount = 0;
 
 void printUsage() {
-    std::fprintf(stderr, "usage: qev-tool COMMAND [ARGS]\n");
+    std::fprintf(stderr, "usage: qev-tool COMMAND [ARGS]; qev-tool COMMAND --help describes a command\n");
     std::sort(registry, registry + registryCount,
               [](const ToolEntry& a, const ToolEntry& b) { return std::strcmp(a.name, b.name) < 0; });
     for (int i = 0; i < registryCount; ++i)

@@ -3,8 +3,11 @@
 # virtual display, then checks xboard's debug log for protocol errors and
 # illegal moves and prints the results.
 #
-#   tools/xboard-match.sh [GAMES] [SECONDS] [phalanx|fairymax|qev|ENGINE] [INCREMENT]
+#   tools/xboard-match.sh [--fen FILE] [GAMES] [SECONDS] [phalanx|fairymax|qev|ENGINE] [INCREMENT]
 #
+# With --fen the games start from the positions of FILE, one FEN a line, in xboard's
+# match mode from a position file (-lpf): each position is played twice, the engines
+# swapping colours, and the file starts over when every position has had its pair.
 # SECONDS is the time per move; with INCREMENT (seconds, decimals allowed) it is the
 # whole game's clock instead, with that increment per move. The peer "qev" plays QEV
 # against itself.
@@ -16,6 +19,14 @@
 # xboard.txt there); the exit status is 0 only when every game ended cleanly.
 set -euo pipefail
 
+positions=()
+if [ "${1:-}" = --fen ]; then
+  [ $# -ge 2 ] && [ -r "$2" ] || { echo "xboard-match: --fen needs a readable file of FENs" >&2; exit 2; }
+  count=$(grep -c '[^[:space:]]' "$2" || true)
+  [ "$count" -gt 0 ] || { echo "xboard-match: $2 holds no FEN" >&2; exit 2; }
+  positions=(-lpf "$(cd "$(dirname "$2")" && pwd)/$(basename "$2")" -lpi -2 -rewindIndex "$count")
+  shift 2
+fi
 games=${1:-4}
 seconds=${2:-1}
 peer=${3:-phalanx}
@@ -39,7 +50,7 @@ echo "Match directory: $work"
 
 # shellcheck source=tools/match-lib.sh
 . "$root/tools/match-lib.sh"
-play_match "$qev" "$peer"
+play_match "$qev" "$peer" "${positions[@]}"
 
 status=0
 # The peer's own chatter is not ours to judge. QEV answers the "rejected" replies to its

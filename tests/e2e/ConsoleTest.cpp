@@ -53,6 +53,75 @@ TEST(Console, UndoNewAndLimitArguments) {
     EXPECT_EQ(console("st"), Banner + "qev> ");
 }
 
+// Ranks 8 to 1 from the top, files below, then the side to move and the FEN.
+TEST(Console, BoardShowsThePositionAndChangesNothing) {
+    const std::string start =
+        "8  r n b q k b n r\n"
+        "7  p p p p p p p p\n"
+        "6  . . . . . . . .\n"
+        "5  . . . . . . . .\n"
+        "4  . . . . . . . .\n"
+        "3  . . . . . . . .\n"
+        "2  P P P P P P P P\n"
+        "1  R N B Q K B N R\n"
+        "   a b c d e f g h\n"
+        "White to move\n"
+        "FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n";
+    EXPECT_EQ(console("board board\n"), Banner + "qev> " + start + "qev> " + start + "qev> ");
+    const std::string afterE4 =
+        "8  r n b q k b n r\n"
+        "7  p p p p p p p p\n"
+        "6  . . . . . . . .\n"
+        "5  . . . . . . . .\n"
+        "4  . . . . P . . .\n"
+        "3  . . . . . . . .\n"
+        "2  P P P P . P P P\n"
+        "1  R N B Q K B N R\n"
+        "   a b c d e f g h\n"
+        "Black to move\n"
+        "FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3\n";
+    EXPECT_EQ(console("e2e4 board undo board\n"),
+              Banner + "qev> qev> " + afterE4 + "qev> qev> " + start + "qev> ");
+}
+
+// Book notation beside coordinate notation, in one game.
+TEST(Console, MovesInStandardAlgebraicNotation) {
+    EXPECT_EQ(console("e4 e7e5 Nf3 Nc6 Bb5 a6 Bxc6 dxc6 O-O board\n"),
+              Banner + "qev> qev> qev> qev> qev> qev> qev> qev> qev> qev> "
+                       "8  r . b q k b n r\n"
+                       "7  . p p . . p p p\n"
+                       "6  p . p . . . . .\n"
+                       "5  . . . . p . . .\n"
+                       "4  . . . . P . . .\n"
+                       "3  . . . . . N . .\n"
+                       "2  P P P P . P P P\n"
+                       "1  R N B Q . R K .\n"
+                       "   a b c d e f g h\n"
+                       "Black to move\n"
+                       "FEN: r1bqkbnr/1pp2ppp/p1p5/4p3/4P3/5N2/PPPP1PPP/RNBQ1RK1 b kq -\n"
+                       "qev> ");
+    // Nd2 could be either knight; the others are not legal for Black here.
+    EXPECT_EQ(console("d4 d5 Nf3 Nf6 Nd2 Nbd2 e8=Q Bxd5 O-O exd5 board\n").substr(Banner.size()),
+              "qev> qev> qev> qev> qev> Illegal move.\nqev> qev> Illegal move.\nqev> Illegal move.\n"
+              "qev> Illegal move.\nqev> Illegal move.\nqev> "
+              "8  r n b q k b . r\n"
+              "7  p p p . p p p p\n"
+              "6  . . . . . n . .\n"
+              "5  . . . p . . . .\n"
+              "4  . . . P . . . .\n"
+              "3  . . . . . N . .\n"
+              "2  P P P N P P P P\n"
+              "1  R . B Q K B . R\n"
+              "   a b c d e f g h\n"
+              "Black to move\n"
+              "FEN: rnbqkb1r/ppp1pppp/5n2/3p4/3P4/5N2/PPPNPPPP/R1BQKB1R b KQkq -\n"
+              "qev> ");
+    // A mark of check or mate is allowed.
+    const std::string mate = console("f3 e5 g4 Qh4# board\n");
+    EXPECT_NE(mate.find("qev> qev> qev> qev> qev> 8  r n b . k b n r\n"), std::string::npos) << mate;
+    EXPECT_NE(mate.find("\nFEN: rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n"), std::string::npos);
+}
+
 TEST(Console, FullGameRefusesFurtherMoves) {
     std::string input;
     for (const auto& move : testing::knightShuffle(640)) input += move + " ";

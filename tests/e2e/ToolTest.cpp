@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "support/Process.h"
 
@@ -9,6 +10,17 @@ namespace qev {
 namespace {
 
 using testing::runProcess;
+using testing::TempDirectory;
+
+// The synopsis lines of qev-tool's own list, without their "  qev-tool " lead.
+std::vector<std::string> listedSynopses() {
+    std::istringstream list(runProcess(QEV_TOOL_BINARY, {}, "").errors);
+    std::vector<std::string> synopses;
+    const std::string lead = "  qev-tool ";
+    for (std::string line; std::getline(list, line);)
+        if (line.rfind(lead, 0) == 0) synopses.push_back(line.substr(lead.size()));
+    return synopses;
+}
 
 TEST(Tool, MovesPerftDivide) {
     auto result = runProcess(QEV_TOOL_BINARY, {"moves"}, "");
@@ -76,6 +88,90 @@ TEST(Tool, ScoreNamesAFileItCannotScore) {
             EXPECT_NE(result.output.find("note: \"empty.pgn\" is empty\n"), std::string::npos) << result.output;
         }
     }
+}
+
+// Each command's --help starts with the very synopsis of the list and describes every option in it.
+TEST(ToolArguments, EveryCommandHasHelp) {
+    const std::vector<std::string> synopses = listedSynopses();
+    ASSERT_GE(synopses.size(), 11u);
+    for (const std::string& synopsis : synopses) {
+        SCOPED_TRACE(synopsis);
+        const std::string command = synopsis.substr(0, synopsis.find(' '));
+        const auto result = runProcess(QEV_TOOL_BINARY, {command, "--help"}, "");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.output.rfind("usage: qev-tool " + synopsis + "\n", 0), 0u) << result.output;
+        std::istringstream words(synopsis);
+        for (std::string word; words >> word;) {
+            if (word.rfind("[-", 0) != 0) continue;
+            const std::string option = word.substr(1, word.find_first_of(" ]") - 1);
+            EXPECT_NE(result.output.find("\n  " + option + " "), std::string::npos) << option;
+        }
+        EXPECT_NE(result.output.find("\n  --help "), std::string::npos);
+    }
+    const auto test = runProcess(QEV_TOOL_BINARY, {"test", "--help"}, "");
+    for (const char* option : {"--jobs N", "--commands", "--move-time MS", "--moves N", "--seed S"})
+        EXPECT_NE(test.output.find(option), std::string::npos) << option;
+    // --help wins over what else is wrong on the line.
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"perft", "x", "--help"}, "").exitStatus, 0);
+}
+
+TEST(ToolArguments, ErrorsNameTheArgumentAndTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"test", "3", "--jobs", "0"}, "qev-tool test: --jobs must be an integer from 1 to 1024, not \"0\""},
+        {{"test", "3", "--jobs=two"}, "qev-tool test: --jobs must be an integer from 1 to 1024, not \"two\""},
+        {{"test", "3", "--jobs"}, "qev-tool test: --jobs needs a value (N)"},
+        {{"test", "3", "--commands=yes"}, "qev-tool test: --commands takes no value"},
+        {{"test", "3", "--move", "5"}, "qev-tool test: ambiguous option --move"},
+        {{"test", "3", "--colour", "white"}, "qev-tool test: unknown option --colour"},
+        {{"test", "3", "4"}, "qev-tool test: unexpected argument \"4\""},
+        {{"evolution"}, "qev-tool evolution: GENERATIONS is missing"},
+        {{"evolution", "1", "--commands"}, "qev-tool evolution: unknown option --commands"},
+        {{"perft", "13"}, "qev-tool perft: DEPTH must be an integer from 0 to 12, not \"13\""},
+        {{"eval", "--history=641"}, "qev-tool eval: --history must be an integer from 0 to 640, not \"641\""},
+        {{"plot", "-o"}, "qev-tool plot: -o needs a value (SVG)"},
+        {{"score"}, "qev-tool score: PGN is missing"},
+    };
+    TempDirectory directory;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        const auto result = runProcess(QEV_TOOL_BINARY, c.args, "", directory.path());
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.output, "");
+        const std::string command = c.args[0];
+        EXPECT_EQ(result.errors, std::string(c.message) + " (qev-tool " + command + " --help shows the usage)\n");
+    }
+}
+
+// "--opt=V" and "--opt V" are the same, before or after the operands.
+TEST(ToolArguments, ValuesAttachedOrApart) {
+    const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const auto apart = runProcess(QEV_TOOL_BINARY, {"eval", "--history", "40", fen}, "");
+    ASSERT_EQ(apart.exitStatus, 0) << apart.errors;
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"eval", fen, "--history=40"}, "").output, apart.output);
+    // The knights' closeness weight reads the history here, so a value that went unread would show.
+    EXPECT_NE(runProcess(QEV_TOOL_BINARY, {"eval", fen}, "").output, apart.output);
+    // After "--" a word is an operand even where it looks like an option.
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"moves", "--", "7k/8/8/8/8/8/8/K7 b - -"}, "").output, "h8g8 h8g7 h8h7\n");
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"moves", "--", "--history"}, "").errors,
+              "qev-tool: bad FEN \"--history\": expected 4 to 6 fields\n");
+
+    TempDirectory directory;
+    const auto separate = runProcess(
+        QEV_TOOL_BINARY, {"test", "2", "--commands", "--seed", "7", "--moves", "5", "--move-time", "30"}, "",
+        directory.path());
+    ASSERT_EQ(separate.exitStatus, 0) << separate.errors;
+    EXPECT_NE(separate.output.find("'--time' '30' '--moves' '5'"), std::string::npos) << separate.output;
+    const auto joined = runProcess(
+        QEV_TOOL_BINARY, {"test", "--seed=7", "--moves=5", "--move-time=30", "--commands", "2"}, "", directory.path());
+    EXPECT_EQ(joined.output, separate.output);
+    const auto otherSeed = runProcess(QEV_TOOL_BINARY, {"test", "2", "--commands", "--seed=8", "--moves=5",
+                                                        "--move-time=30"}, "", directory.path());
+    EXPECT_NE(otherSeed.output, separate.output);
 }
 
 }  // namespace

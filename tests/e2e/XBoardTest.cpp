@@ -34,7 +34,7 @@ const std::string Features =
     "feature draw=1\n"
     "feature random=0\n"
     "feature variants=\"normal\"\n"
-    "feature setboard=0\n"
+    "feature setboard=1\n"
     "feature ping=1\n"
     "feature ics=0\n"
     "feature name=1\n"
@@ -280,6 +280,53 @@ TEST(XBoard, StalemateIsRecognisedAtAnyDepth) {
         EXPECT_EQ(session.output, "1/2-1/2 {Stalemate}\nError (unknown command): e1e2\n");
         EXPECT_EQ(session.log, "force\n" + moveLog + limit + "\ngo\n1/2-1/2 {Stalemate}\n\n"
                                "Error (unknown command): e1e2\n\nquit\n");
+    }
+}
+
+// A back-rank mate in one for White; Black to move has only pawn and king moves.
+const std::string BackRank = "6k1/5ppp/8/8/8/8/5PPP/3R2K1";
+// White may take f5 en passant.
+const std::string EnPassantFen = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6";
+
+TEST(XBoard, SetboardStartsAGameOfItsOwn) {
+    const ExchangeCase cases[] = {
+        // As after "new" the engine waits; "go" hands it the side to move of the FEN.
+        {"go after force and setboard", "force\nsetboard " + BackRank + " w - - 0 1\nnopost\nsd 2\ngo\nping 1\n",
+         "move d1d8\n1-0 {White mates}\npong 1\n",
+         "force\nsetboard " + BackRank + " w - -\nsd 2\ngo\nengine move d1d8\n1-0 {White mates}\n\n"},
+        // Black to move: the engine plays White and answers the GUI's move.
+        {"the GUI moves first", "new\nsetboard " + BackRank + " b - -\nnopost\nsd 2\ng8h8\nping 2\n",
+         "move d1d8\n1-0 {White mates}\npong 2\n",
+         "new\nsetboard " + BackRank + " b - -\nsd 2\nXBoard move g8h8\nengine move d1d8\n1-0 {White mates}\n\n"},
+        // The moves before the FEN are no longer the game's: nothing to take back.
+        {"a history of its own", "force\ne2e4\nsetboard " + BackRank + " w - -\nundo\nd1d8\n", "",
+         "force\nXBoard move e2e4\nsetboard " + BackRank + " w - -\nundo\nXBoard move d1d8\n"},
+        // A refused FEN leaves the game as it was, its history included.
+        {"refused FENs", "force\ne2e4\nsetboard 8/8/8 w - -\nsetboard\nsetboard " + BackRank + " x - -\nundo\ne2e4\n",
+         "tellusererror Illegal position\ntellusererror Illegal position\ntellusererror Illegal position\n",
+         "force\nXBoard move e2e4\ntellusererror Illegal position\ntellusererror Illegal position\n"
+         "tellusererror Illegal position\nundo\nXBoard move e2e4\n"},
+        // The result of the game before is gone: the engine plays on in the new one.
+        {"after a finished game", FoolsMate + "nopost\nsd 2\ngo\nsetboard " + BackRank + " b - -\ng8h8\n",
+         "move d8h4\n0-1 {Black mates}\nmove d1d8\n1-0 {White mates}\n",
+         FoolsMateLog + "sd 2\ngo\nengine move d8h4\n0-1 {Black mates}\n\nsetboard " + BackRank +
+             " b - -\nXBoard move g8h8\nengine move d1d8\n1-0 {White mates}\n\n"},
+        // xboard's "black", "white", "go" to the engine that moves first keeps the FEN's en passant
+        // capture; a move between the two takes it away.
+        {"en passant handed back", "force\nsetboard " + EnPassantFen + "\nblack\nwhite\nblack\nwhite\ne5f6\n", "",
+         "force\nsetboard " + EnPassantFen + "\nblack\nwhite\nblack\nwhite\nXBoard move e5f6\n"},
+        {"en passant passed over", "force\nsetboard " + EnPassantFen + "\nblack\nb8c6\nblack\nwhite\ne5f6\n",
+         "Error (unknown command): e5f6\n",
+         "force\nsetboard " + EnPassantFen + "\nblack\nXBoard move b8c6\nblack\nwhite\n"
+         "Error (unknown command): e5f6\n\n"},
+        {"edit stays unknown", "edit\n", "Error (unknown command): edit\n", "Error (unknown command): edit\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session session = xboard(c.input);
+        EXPECT_EQ(session.exitStatus, 0);
+        EXPECT_EQ(session.output, c.output);
+        EXPECT_EQ(session.log, c.log);
     }
 }
 
