@@ -23,13 +23,29 @@ const std::string StartBoard = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 const std::string StartFen = StartBoard + " w KQkq - 0 1";
 // The console's banner and prompt, the empty line that ends the prompt's line, and the
 // answer to the "uci" that the console read.
-const std::string Handshake = "id name QEV\nid author the QEV developers\nuciok\n";
+const std::string Handshake =
+    "id name QEV\nid author the QEV developers\n"
+    "option name Hash type spin default 32 min 1 max 16384\n"
+    "option name Clear Hash type button\n"
+    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name Ponder type check default false\n"
+    "option name Move Overhead type spin default 30 min 0 max 5000\n"
+    "uciok\n";
 const std::string Opening = testing::Banner + "qev> \n" + Handshake;
 // White mates with Ra8 and only so.
 const std::string MateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 const std::string PromotionFen = "8/P7/8/8/8/8/8/k6K w - - 0 1";
 // An info line with its variation in UCI's notation.
 const std::string InfoLine = R"(info depth \d+ seldepth \d+ score (cp|mate) -?\d+ nodes \d+ time \d+ nps \d+( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?\n)";
+// The answer, with the reply the engine expects when its line has one.
+const std::string BestMove = R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder ([a-h][1-8][a-h][1-8][qrbn]?))?\n)";
+
+// The move of a bestmove line.
+std::string bestOf(const std::string& output) {
+    const std::string move = testing::lines(output).back().substr(9);
+    return move.substr(0, move.find(' '));
+}
 
 struct Session {
     std::string output;  // after the opening
@@ -88,10 +104,12 @@ TEST(Uci, SearchSendsInfoLinesThenALegalBestMove) {
     const Session session = uci("position startpos moves e2e4 e7e5\ngo depth 3\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(session.output, match,
-                                 std::regex("((" + InfoLine + ")+)bestmove ([a-h][1-8][a-h][1-8])\n")))
+                                 std::regex("((" + InfoLine + ")+)" + BestMove)))
         << session.output;
     const std::string best = match[6];
     EXPECT_TRUE(legalAfter(StartFen, "e2e4 e7e5", best)) << best;
+    // A depth-3 line has a reply to ponder on, legal after the move.
+    EXPECT_TRUE(legalAfter(StartFen, "e2e4 e7e5 " + best, match[8])) << session.output;
     const std::vector<std::string> info = testing::lines(match[1]);
     EXPECT_TRUE(info.back().starts_with("info depth 3 ")) << info.back();
     // The variation starts with the move played, and nodes count the whole search.
@@ -146,7 +164,7 @@ TEST(Uci, MateScoresCountMovesFromTheSideToMove) {
         ASSERT_GE(output.size(), 2u);
         EXPECT_NE(output[output.size() - 2].find(" score " + c.score + " "), std::string::npos) << session.output;
         if (!c.best.empty()) {
-            EXPECT_EQ(output.back(), "bestmove " + c.best);
+            EXPECT_EQ(bestOf(output.back()), c.best);
         }
     }
 }
@@ -203,7 +221,7 @@ TEST(Uci, RejectedPositionLeavesTheOneBefore) {
 
 TEST(Uci, PromotionLettersAreLowerCaseBothWays) {
     const Session out = uci("position fen " + PromotionFen + "\ngo depth 2\n");
-    EXPECT_TRUE(out.output.ends_with("bestmove a7a8q\n")) << out.output;
+    EXPECT_EQ(bestOf(out.output), "a7a8q") << out.output;
     EXPECT_NE(out.output.find(" pv a7a8q"), std::string::npos) << out.output;
 
     // Only a knight goes from a8 to b6.
@@ -244,7 +262,7 @@ TEST_F(UciDialogue, InfiniteSearchAnswersIsreadyAndStopsPromptly) {
     EXPECT_LT(delay, std::chrono::milliseconds(500));
     ASSERT_NE(best, "");
     const std::vector<std::string> lines = testing::lines(best);
-    EXPECT_TRUE(legalAfter(StartFen, "e2e4", lines.back().substr(9))) << best;
+    EXPECT_TRUE(legalAfter(StartFen, "e2e4", bestOf(best))) << best;
 }
 
 TEST_F(UciDialogue, InfiniteSearchThatEndsEarlyWaitsForStop) {
@@ -270,7 +288,7 @@ TEST_F(UciDialogue, LinesDuringASearchAreCarriedOutAfterItInOrder) {
     gui.send("stop");
     const std::string first = gui.awaitLine("bestmove");
     EXPECT_EQ(first.find("readyok"), std::string::npos) << first;
-    EXPECT_TRUE(legalAfter(StartFen, "", testing::lines(first).back().substr(9))) << first;
+    EXPECT_TRUE(legalAfter(StartFen, "", bestOf(first))) << first;
     EXPECT_EQ(gui.awaitLine("readyok"), "readyok\n");
     const std::string second = gui.awaitLine("bestmove");
     EXPECT_TRUE(second.ends_with("\nbestmove a1a8\n")) << second;
