@@ -178,6 +178,13 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
         if (line == 0 && endsIterations(score, limits.mateLimit)) {
             if (lines == 1) break;
             lastDepth = lineDone = true;
+        } else if (score < -MateBand || score > MateBand) {
+            // A mate that does not end the iterations (another line's, or one beyond the mate
+            // limit) is taken as it is: the quiescence search scores a mate ±10000, which no
+            // window could ever hold, so the next depth searches the full window.
+            window.alpha = -MateScore;
+            window.beta = MateScore;
+            lineDone = true;
         } else {
             lineDone = window.update(depth, score);
         }

@@ -34,7 +34,7 @@ int clockShare(long long centiseconds) { return clampedMilliseconds(centiseconds
 int uciClockTime(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead) {
     long long share = clockShare(clock / 10);
     if (movesToGo && *movesToGo > 0) {
-        share = std::max(share, clock / std::min<long long>(*movesToGo, LLONG_MAX - 1) + 1);
+        share = std::max(share, clock / (std::min<long long>(*movesToGo, LLONG_MAX - 1) + 1));
     }
     long long time = share;
     if (increment > 0) {
