@@ -11,6 +11,7 @@
 #include "frontend/Uci.h"
 #include "frontend/Words.h"
 #include "frontend/XBoard.h"
+#include "search/TimeControl.h"
 #include "tuning/TestAndTune.h"
 
 namespace qev {

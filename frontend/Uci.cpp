@@ -7,19 +7,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "board/Board.h"
 #include "board/Move.h"
-#include "board/Types.h"
 #include "board/MoveList.h"
+#include "board/Types.h"
 #include "frontend/Engine.h"
 #include "frontend/UciOptions.h"
 #include "frontend/Words.h"

@@ -13,6 +13,7 @@
 #include "board/Types.h"
 #include "frontend/Engine.h"
 #include "frontend/Words.h"
+#include "search/TimeControl.h"
 
 namespace qev {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <memory>
 
 #include "board/Board.h"
 
@@ -101,8 +101,9 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
     const bool chosen = limits.searchMoves != nullptr && limits.searchMoves->count > 0;
     const MoveList& allowed = chosen ? *limits.searchMoves : *rootMoves;
     const int lines = std::clamp(limits.multiPV, 1, std::max(allowed.count, 1));
-    std::vector<SavedLine> saved(lines > 1 ? lines : 0);
-    std::vector<AspirationWindow> windows(lines);
+    // Sized once for the search: each line keeps its variation and its own window.
+    const auto saved = std::make_unique<SavedLine[]>(lines > 1 ? lines : 0);
+    const auto windows = std::make_unique<AspirationWindow[]>(lines);
     // The filter and the node limit are this search's only.
     struct ClearRootLimits {
         Search& search;
