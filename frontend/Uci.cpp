@@ -386,7 +386,7 @@ bool UciSession::go(std::string_view rest) {
             takeWord(rest);
             words.set(word, number->value);
         } else if (word == "infinite") {
-            words.setInfinite();
+            words.infinite = true;
         } else if (word == "ponder") {
             ponder = true;
         } else if (word == "searchmoves") {

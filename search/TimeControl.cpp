@@ -80,8 +80,6 @@ bool UciGo::set(std::string_view word, long long value) {
     return true;
 }
 
-bool UciGo::awaitsStop() const { return infinite || !limited; }
-
 int UciGo::mateLimit() const { return mate && *mate > 0 ? clampedDepth(*mate) : 0; }
 
 MoveLimits UciGo::pondering() const { return {InfiniteTimeLimit, depth ? clampedDepth(*depth) : InfiniteDepthLimit}; }

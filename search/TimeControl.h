@@ -46,15 +46,15 @@ MoveLimits xboardClock(long long centiseconds);
 MoveLimits tuningMove(int moveTime);
 
 // The limits of a UCI "go", set word by word as the command gives them.
-class UciGo {
-public:
-    virtual ~UciGo() = default;
+struct UciGo {
+    std::optional<long long> time[2], increment[2], movesToGo, moveTime, depth, nodes, mate;
+    bool infinite = false;
+    bool limited = false;  // any word besides "infinite" and "ponder"; a bare go waits for "stop"
 
     // The go words that take a number: wtime btime winc binc movestogo movetime depth nodes mate.
     static bool takesNumber(std::string_view word);
     // Takes the number of such a word; false for any other word.
     bool set(std::string_view word, long long value);
-    void setInfinite() { infinite = true; }
     // A word the search does not know: the go still ends by itself.
     void setUnknown() { limited = true; }
 
@@ -64,16 +64,11 @@ public:
     // The limits of "go ponder": no clock, and the depth only if the go gives one.
     MoveLimits pondering() const;
     // Only "stop" may end the answer: "infinite", or a go without any limit.
-    bool awaitsStop() const;
+    bool awaitsStop() const { return infinite || !limited; }
     // Moves counted in the whole search after which it stops; 0 for none.
     std::int64_t nodeLimit() const { return nodes.value_or(0) > 0 ? *nodes : 0; }
     // The search ends once it has proved a mate in this many moves or fewer; 0 for none.
     int mateLimit() const;
-
-private:
-    std::optional<long long> time[2], increment[2], movesToGo, moveTime, depth, nodes, mate;
-    bool infinite = false;
-    bool limited = false;  // any word besides "infinite" and "ponder"; a bare go waits for "stop"
 };
 
 }  // namespace qev

@@ -94,7 +94,7 @@ TEST(TimeControl, UciGoEndings) {
     UciGo infinite;
     infinite.set("depth", 5);
     infinite.set("nodes", 300);
-    infinite.setInfinite();
+    infinite.infinite = true;
     EXPECT_TRUE(infinite.awaitsStop());
     EXPECT_EQ(infinite.limits(White, 0), (MoveLimits{InfiniteTimeLimit, 5}));
     EXPECT_EQ(infinite.nodeLimit(), 300);
