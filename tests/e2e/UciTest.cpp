@@ -256,6 +256,14 @@ TEST(Uci, OptionsAreTakenClampedOrRefused) {
         const Session session = uci(c.input + "isready\n");
         EXPECT_EQ(session.output, c.output + "readyok\n");
     }
+
+    // A table of another size, and one just emptied, serve the search alike.
+    const std::vector<std::string> output = testing::lines(uci("setoption name Hash value 1\nposition fen " + MateInOne +
+                                                               "\ngo depth 3\nsetoption name Clear Hash\ngo depth 3\n")
+                                                               .output);
+    ASSERT_EQ(output.size(), 4u);
+    EXPECT_EQ(output[1], "bestmove a1a8");
+    EXPECT_EQ(output[3], "bestmove a1a8");
 }
 
 // The lines of one depth and the bestmove, after MultiPV lines.
