@@ -12,6 +12,7 @@
 #include "frontend/Uci.h"
 #include "frontend/Words.h"
 #include "frontend/XBoard.h"
+#include "search/TimeControl.h"
 #include "tuning/TestAndTune.h"
 #include "tuning/ToolFiles.h"
 
@@ -88,9 +89,8 @@ Move readMove(Board& board, const std::string& token) {
 
 // What the console keeps between commands.
 struct ConsoleState {
-    int timeLimit = 5000;            // milliseconds per computer move
-    int depthLimit = FullDepthLimit;  // deepest iteration per computer move
-    int computerSide = Empty;         // the colour the computer plays; Empty never equals the side to move
+    MoveLimits limits = consoleStart();  // of each computer move
+    int computerSide = Empty;            // the colour the computer plays; Empty never equals the side to move
 };
 
 // Thinks for the side to move, reports the move and plays it while the game goes on.
@@ -102,7 +102,7 @@ void computerMove(ConsoleState& state) {
         state.computerSide = Empty;
         return;
     }
-    const Move move = engine.think(state.timeLimit, state.depthLimit);
+    const Move move = engine.think(state.limits);
     // Mated or stalemated: there is no move to report, only the result.
     if (!move.isEmpty()) {
         std::printf("Computer's move: %s depth: %d/%d\n", moveToText(move).c_str(), engine.depth, engine.maxPly);
@@ -146,16 +146,10 @@ int runConsole() {
             state.computerSide = Empty;
         } else if (token == "st") {
             if (!readToken(argument)) return 0;
-            if (const auto seconds = parseNumber(argument)) {
-                state.timeLimit = clampToInt(static_cast<long long>(*seconds) * 1000);
-                state.depthLimit = FullDepthLimit;
-            }
+            if (const auto seconds = parseNumber(argument)) state.limits = secondsPerMove(*seconds);
         } else if (token == "sd") {
             if (!readToken(argument)) return 0;
-            if (const auto depth = parseNumber(argument)) {
-                state.depthLimit = *depth;
-                state.timeLimit = DepthSearchTimeLimit;
-            }
+            if (const auto depth = parseNumber(argument)) state.limits = depthPerMove(*depth);
         } else if (token == "evolution" || token == "test") {
             // Like st and sd, a word that is no number leaves the console as it was.
             if (!readToken(argument)) return 0;

@@ -1,6 +1,7 @@
 #include "frontend/Engine.h"
 
 #include <cstdio>
+#include <new>
 
 #include "search/Driver.h"
 #include "search/Search.h"
@@ -20,6 +21,15 @@ void Engine::newGame(bool clearHash) {
     result = inProgress;
     board->reset();
     if (clearHash) search->hashTable->clear();
+}
+
+bool Engine::resizeHash(int megabytes) {
+    try {
+        search->hashTable->resize(megabytes);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 const char* Engine::resultText(int result) {

@@ -6,16 +6,11 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "eval/EvaluationParameters.h"
+#include "search/TimeControl.h"
 
 namespace qev {
 
 class Search;
-
-// Limits that the callers of think share.
-// The deepest iteration of a timed search: the console's default, "st", the XBoard clock and the tools.
-inline constexpr int FullDepthLimit = 12;
-// The time a depth-limited search may take: three minutes.
-inline constexpr int DepthSearchTimeLimit = 180000;
 
 enum GameResult : int {
     drawByRepetition = 0,
@@ -38,7 +33,11 @@ public:
     void newGame(bool clearHash);
     // Searches the position for the side to move; the score travels in the move's orderMark.
     Move think(int timeLimit, int depthLimit);
+    Move think(const MoveLimits& limits) { return think(limits.timeLimit, limits.depthLimit); }
     static const char* resultText(int result);
+    // Gives the transposition table this many MiB (see HashTable::resize), every slot empty;
+    // false when the memory is not there and the table has kept its default size.
+    bool resizeHash(int megabytes);
 
     std::unique_ptr<Search> search;
     int result = inProgress;

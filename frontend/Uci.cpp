@@ -7,36 +7,30 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "board/Board.h"
 #include "board/Move.h"
+#include "board/MoveList.h"
 #include "board/Types.h"
 #include "frontend/Engine.h"
+#include "frontend/UciOptions.h"
 #include "frontend/Words.h"
 #include "search/Driver.h"
+#include "search/HashTable.h"
 #include "search/Search.h"
+#include "search/TimeControl.h"
 
 namespace qev {
 
 namespace {
 
 constexpr std::string_view StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-// "go infinite" runs until "stop": a deadline no session reaches (about 24 days), and
-// iterations up to the deepest the variation table holds. A search that ends before
-// "stop" comes (a mate, or that depth reached) waits for it before it answers.
-constexpr int InfiniteTimeLimit = INT_MAX;
-constexpr int InfiniteDepthLimit = MaxPly - 1;
-// The part of the increment a move may spend on top of its share of the clock: the
-// increment comes back with the move, so spending most of it costs the clock little.
-constexpr long long IncrementSpent = 3, IncrementParts = 4;
 
 // Standard input for the whole mode, read with read(2) after poll(2) so that a search can
 // look at it without waiting. Lines end at LF; a CR before the LF is dropped.
@@ -49,13 +43,15 @@ public:
 
     // Before each search: nothing of the input has been looked at for it, and no stop has come.
     void startSearch();
-    // During a search, without waiting: "isready" is answered at once, "stop" and "quit"
-    // are noted, and every other line is kept, in order, for after the search.
+    // During a search, without waiting: "isready" is answered at once, "stop", "ponderhit" and
+    // "quit" are noted, and every other line is kept, in order, for after the search.
     void look();
-    // After a search that must not answer before "stop": waits for it, "quit" or the end of input.
-    void awaitStop();
+    // After a search that must not answer before "stop": waits for it, "quit" or the end of
+    // input, and while pondering for "ponderhit" too.
+    void awaitStop(bool pondering);
 
     bool stopped() const { return stopSeen; }
+    bool ponderhit() const { return ponderhitSeen; }
     bool quitSeen() const { return quitting; }
     bool ended() const { return endOfInput; }
 
@@ -68,6 +64,7 @@ private:
     std::string pending;           // input not yet carried out, in the order it came
     std::size_t screenedUpTo = 0;  // the running search has looked at pending up to here
     bool stopSeen = false;
+    bool ponderhitSeen = false;
     bool quitting = false;
     bool endOfInput = false;
 };
@@ -124,6 +121,7 @@ bool UciInput::next(std::string& line) {
 void UciInput::startSearch() {
     screenedUpTo = 0;
     stopSeen = false;
+    ponderhitSeen = false;
 }
 
 void UciInput::screen() {
@@ -137,6 +135,8 @@ void UciInput::screen() {
             quitting = stopSeen = true;
         } else if (word == "stop") {
             stopSeen = true;
+        } else if (word == "ponderhit") {
+            ponderhitSeen = true;
         } else if (word == "isready" && screenedUpTo == 0) {
             // Answered at once only while nothing is kept before it: "readyok" says that
             // everything sent before it has been done.
@@ -156,10 +156,10 @@ void UciInput::look() {
     screen();
 }
 
-void UciInput::awaitStop() {
+void UciInput::awaitStop(bool pondering) {
     for (;;) {
         screen();
-        if (stopSeen || endOfInput) return;
+        if (stopSeen || endOfInput || (pondering && ponderhitSeen)) return;
         fill(-1);
     }
 }
@@ -194,46 +194,65 @@ Move parseUciMove(Board& board, std::string_view word) {
     return !move.isEmpty() && moveToText(move) == text ? move : Move();
 }
 
-// Mate at ply p scores MateScore - p for the side that mates; the quiescence search scores
-// every mate MateScore, which from the root is a mate by its own next move.
+// A score beyond the mate band is sent as the moves to the mate.
 std::string scoreText(int score) {
-    if (score >= -MateBand && score <= MateBand) return "cp " + std::to_string(score);
-    const int moves = std::max(1, (MateScore - std::abs(score) + 1) / 2);
-    return "mate " + std::to_string(score > 0 ? moves : -moves);
+    const int moves = mateInMoves(score);
+    if (moves == 0) return "cp " + std::to_string(score);
+    return "mate " + std::to_string(moves);
+}
+
+// The line a GUI shows: the search's variation, completed from the table's moves where a
+// table hit cut it short, as far as the depth, legal moves only, and never past a position
+// met before on the line. Only the display takes it; the search has no part in it.
+int completedLine(Board& board, const HashTable& table, const IterationReport& report, Move (&line)[MaxPly]) {
+    int length = 0;
+    std::uint64_t keys[MaxPly + 1];
+    keys[0] = board.positionKey();
+    for (; length < report.lineLength; ++length) {
+        line[length] = report.line[length];
+        board.makeMove(line[length]);
+        keys[length + 1] = board.positionKey();
+    }
+    const int wanted = std::min(report.depth, MaxPly);
+    while (length > 0 && length < wanted) {
+        const HashEntry* entry = table.probe(keys[length]);
+        const Move next = entry != nullptr ? findLegalMove(board, entry->move()) : Move();
+        if (next.isEmpty()) break;
+        board.makeMove(next);
+        const std::uint64_t key = board.positionKey();
+        if (std::find(keys, keys + length + 1, key) != keys + length + 1) {
+            board.unmakeMove();
+            break;
+        }
+        line[length++] = next;
+        keys[length] = key;
+    }
+    for (int made = length; made > 0; --made) board.unmakeMove();
+    return length;
 }
 
 // One info line per root search call; nodes count every call of this search so far.
-void printInfo(const IterationReport& report, std::int64_t nodes) {
+void printInfo(const IterationReport& report, std::int64_t nodes, const Move* line, int lineLength) {
     const std::int64_t elapsed = report.elapsed;
     const std::int64_t nodesPerSecond = nodes * 1000 / std::max<std::int64_t>(elapsed, 1);
-    std::printf("info depth %d seldepth %d score %s nodes %lld time %lld nps %lld", report.depth, report.maxPly,
-                scoreText(report.score).c_str(), static_cast<long long>(nodes), static_cast<long long>(elapsed),
-                static_cast<long long>(nodesPerSecond));
-    if (report.lineLength > 0) std::printf(" pv");
-    for (int k = 0; k < report.lineLength; ++k) std::printf(" %s", uciMoveText(report.line[k]).c_str());
+    std::printf("info depth %d seldepth %d", report.depth, report.maxPly);
+    if (report.multiPV > 0) std::printf(" multipv %d", report.multiPV);
+    std::printf(" score %s nodes %lld time %lld nps %lld", scoreText(report.score).c_str(), static_cast<long long>(nodes),
+                static_cast<long long>(elapsed), static_cast<long long>(nodesPerSecond));
+    if (lineLength > 0) std::printf(" pv");
+    for (int k = 0; k < lineLength; ++k) std::printf(" %s", uciMoveText(line[k]).c_str());
     std::printf("\n");
     std::fflush(stdout);
 }
 
-// The time for a move from the clock of the side to move: the share of it that XBoard's
-// "time" gives, so QEV plays alike under both protocols, plus most of the increment.
-// Never more than half the clock, so a large increment on a small clock cannot lose on time.
-int moveTime(long long clock, long long increment) {
-    const int share = clockShare(clock / 10);
-    if (increment <= 0) return share;
-    const long long bonus = clampedMilliseconds(increment, IncrementSpent, IncrementParts);
-    return clampToInt(std::min<long long>(share + bonus, std::max<long long>(share, clock / 2)));
-}
-
-// The words of "go" that take a number.
-bool takesNumber(std::string_view word) {
-    return word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movestogo" ||
-           word == "movetime" || word == "depth" || word == "nodes" || word == "mate";
+// The words of "go" that are no move of "searchmoves".
+bool isGoWord(std::string_view word) {
+    return UciGo::takesNumber(word) || word == "infinite" || word == "ponder" || word == "searchmoves";
 }
 
 class UciSession {
 public:
-    explicit UciSession(Engine& engine) : engine(engine), scratch(std::make_unique<Board>()) {}
+    explicit UciSession(Engine& engine) : engine(engine), scratch(std::make_unique<Board>()), options(engine) {}
     virtual ~UciSession() = default;
     UciSession(const UciSession&) = delete;
     UciSession& operator=(const UciSession&) = delete;
@@ -245,17 +264,18 @@ private:
     void handshake();
     void position(std::string_view rest);
     bool go(std::string_view rest);  // false when "quit" came during the search
+    Move search(SearchLimits& limits, const MoveLimits& timed, bool& pondering, bool awaitsStop, Move& expectedReply);
 
     Engine& engine;
     // A "position" command is played here first, so a bad one leaves the engine's board as it was.
     // Built once: constructing a board draws its keys from the generator.
     std::unique_ptr<Board> scratch;
     UciInput input;
+    UciOptions options;
 };
 
 void UciSession::handshake() {
-    // No options: the table size and everything else are fixed.
-    std::printf("id name QEV\nid author the QEV developers\nuciok\n");
+    std::printf("id name QEV\nid author the QEV developers\n%suciok\n", UciOptions::announcement().c_str());
 }
 
 void UciSession::position(std::string_view rest) {
@@ -306,89 +326,124 @@ void UciSession::position(std::string_view rest) {
     for (std::string_view word; !(word = takeWord(rest)).empty();) board.makeMove(parseUciMove(board, word));
 }
 
+// Runs the search and returns its move, with the reply the line expects after it (the
+// empty move when there is none). While pondering, a "ponderhit" gives the search the
+// clock and depth of timed, counted from the start of the search.
+Move UciSession::search(SearchLimits& limits, const MoveLimits& timed, bool& pondering, bool awaitsStop,
+                        Move& expectedReply) {
+    Board& board = *engine.board;
+    Search& search = *engine.search;
+    const std::int64_t start = nowMilliseconds();
+    search.stopRequested = [&] {
+        input.look();
+        if (pondering && input.ponderhit()) {
+            pondering = false;
+            limits.timeLimit = timed.timeLimit;
+            limits.depthLimit = timed.depthLimit;
+            // A call that must complete keeps going; a later one reads the new limits.
+            if (search.deadline != NoDeadline) search.deadline = start + timed.timeLimit;
+        }
+        // A ponder hit may come when the search is already deeper than its depth allows.
+        if (input.ponderhit() && search.iterationDepth > limits.depthLimit) return true;
+        // Input that has ended can bring no "stop", so an endless search stops at once.
+        return input.stopped() || ((awaitsStop || pondering) && input.ended());
+    };
+    struct ClearHook {
+        Search& search;
+        ~ClearHook() { search.stopRequested = nullptr; }
+    } clearHook{search};
+    std::int64_t nodes = 0;
+    const IterationReporter report = [&](const IterationReport& iteration) {
+        nodes += iteration.nodes;
+        Move line[MaxPly];
+        const int length = completedLine(board, *search.hashTable, iteration, line);
+        printInfo(iteration, nodes, line, length);
+        if (iteration.multiPV <= 1) expectedReply = length > 1 ? line[1] : Move();
+    };
+    const Move best = iterativeDeepening(search, board, limits, report).move;
+    // The reply belongs to the line of the move played.
+    if (!best.isEmpty()) {
+        board.makeMove(best);
+        expectedReply = findLegalMove(board, expectedReply);
+        board.unmakeMove();
+    }
+    return best;
+}
+
 bool UciSession::go(std::string_view rest) {
-    std::optional<long long> clocks[2], increments[2], moveTimeLimit, depth;
-    bool infinite = false, limited = false;
+    Board& board = *engine.board;
+    UciGo words;
+    bool ponder = false;
+    MoveList chosen;
+    bool searchMovesGiven = false;
     for (std::string_view word; !(word = takeWord(rest)).empty();) {
-        if (takesNumber(word)) {
+        if (UciGo::takesNumber(word)) {
             const auto number = readDecimal(wordAt(rest, 0));
             if (!number) {
                 infoString("go " + std::string(word) + " needs a number; ignored");
                 continue;
             }
             takeWord(rest);
-            limited = true;
-            const long long value = number->value;
-            if (word == "wtime") clocks[White] = value;
-            else if (word == "btime") clocks[Black] = value;
-            else if (word == "winc") increments[White] = value;
-            else if (word == "binc") increments[Black] = value;
-            else if (word == "movetime") moveTimeLimit = value;
-            else if (word == "depth") depth = value;
-            // Moves to go leave the share as it is: about 4% of the clock never runs out.
-            else if (word != "movestogo") infoString("go " + std::string(word) + " is not supported; ignored");
+            words.set(word, number->value);
         } else if (word == "infinite") {
-            infinite = true;
+            words.infinite = true;
+        } else if (word == "ponder") {
+            ponder = true;
         } else if (word == "searchmoves") {
-            infoString("go searchmoves is not supported; ignored");
-            while (!wordAt(rest, 0).empty() && !takesNumber(wordAt(rest, 0)) && wordAt(rest, 0) != "infinite" &&
-                   wordAt(rest, 0) != "ponder") {
-                takeWord(rest);
+            searchMovesGiven = true;
+            while (!wordAt(rest, 0).empty() && !isGoWord(wordAt(rest, 0))) {
+                const std::string_view text = takeWord(rest);
+                const Move move = parseUciMove(board, text);
+                if (move.isEmpty()) {
+                    infoString("searchmoves '" + std::string(text) + "' is not legal in " + board.toFen() + "; skipped");
+                    continue;
+                }
+                bool known = false;
+                for (int i = 0; i < chosen.count; ++i) known = known || sameMove(chosen.moves[i], move);
+                if (!known) chosen.moves[chosen.count++] = move;
             }
         } else {
             infoString("go " + std::string(word) + " is not supported; ignored");
+            words.setUnknown();
         }
     }
 
-    Board& board = *engine.board;
     const int side = board.sideToMove;
-    // "go" with no limit at all searches like "go infinite".
-    const bool awaitStop = infinite || !limited;
-    int depthLimit = depth ? clampToInt(*depth) : FullDepthLimit;
-    int timeLimit = DepthSearchTimeLimit;  // a depth alone, or no clock of the side to move
-    if (awaitStop) {
-        timeLimit = InfiniteTimeLimit;
-        if (!depth) depthLimit = InfiniteDepthLimit;
-    } else if (moveTimeLimit) {
-        timeLimit = clampedMilliseconds(*moveTimeLimit, 1, 1);
-    } else if (clocks[side]) {
-        timeLimit = moveTime(*clocks[side], increments[side].value_or(0));
-    }
+    const MoveLimits timed = words.limits(side, options.moveOverhead);
+    // Pondering searches without a clock until "ponderhit" gives it the one of this go.
+    bool pondering = ponder;
+    const MoveLimits first = pondering ? words.pondering() : timed;
+    SearchLimits limits;
+    limits.timeLimit = first.timeLimit;
+    limits.depthLimit = first.depthLimit;
+    limits.nodeLimit = words.nodeLimit();
+    limits.mateLimit = words.mateLimit();
+    limits.multiPV = options.multiPV;
+    if (searchMovesGiven && chosen.count == 0) infoString("searchmoves names no legal move; every move is searched");
+    limits.searchMoves = &chosen;
 
     input.startSearch();
-    Move best;
+    Move best, reply;
     if (board.generateMoves()->count == 0) {
         std::printf("info depth 0 score %s\n", board.isAttacked(board.kingSquare[side], side) ? "mate 0" : "cp 0");
     } else {
-        Search& search = *engine.search;
-        search.stopRequested = [this, awaitStop] {
-            input.look();
-            // Input that has ended can bring no "stop", so an endless search stops at once.
-            return input.stopped() || (awaitStop && input.ended());
-        };
-        struct ClearHook {
-            Search& search;
-            ~ClearHook() { search.stopRequested = nullptr; }
-        } clearHook{search};
-        std::int64_t nodes = 0;
-        const IterationReporter report = [&nodes](const IterationReport& iteration) {
-            nodes += iteration.nodes;
-            printInfo(iteration, nodes);
-        };
-        best = iterativeDeepening(search, board, timeLimit, depthLimit, report).move;
+        best = search(limits, timed, pondering, words.awaitsStop(), reply);
     }
-    if (awaitStop) input.awaitStop();
-    if (input.quitSeen()) return false;
-    std::printf("bestmove %s\n", best.isEmpty() ? "0000" : uciMoveText(best).c_str());
-    return true;
+    if (words.awaitsStop() || pondering) input.awaitStop(pondering);
+    // Even a "quit" gets the answer of what was searched, as a script that quits after its go expects.
+    std::printf("bestmove %s", best.isEmpty() ? "0000" : uciMoveText(best).c_str());
+    if (!reply.isEmpty()) std::printf(" ponder %s", uciMoveText(reply).c_str());
+    std::printf("\n");
+    return !input.quitSeen();
 }
 
 bool UciSession::dispatch(std::string_view line) {
     std::string_view rest = line;
     const std::string_view word = takeWord(rest);
-    if (word.empty() || word == "debug" || word == "setoption" || word == "register" || word == "ponderhit" ||
-        word == "stop") {
-        // Nothing to do: there are no options, and a stop without a search has nothing to end.
+    if (word.empty() || word == "debug" || word == "register" || word == "ponderhit" || word == "stop") {
+        // Nothing to do: a stop or a ponder hit without a search has nothing to end.
+    } else if (word == "setoption") {
+        options.set(rest);
     } else if (word == "uci") {
         handshake();
     } else if (word == "isready") {

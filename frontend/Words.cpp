@@ -51,16 +51,4 @@ int clampToInt(long long value) {
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
-int clampedMilliseconds(long long value, long long factor, long long divisor) {
-    const long long bound = INT64_MAX / factor;
-    if (value > bound) value = bound;
-    if (value < -bound) value = -bound;
-    const long long result = value * factor / divisor;
-    if (result < 0) return 0;
-    if (result > INT_MAX) return INT_MAX;
-    return static_cast<int>(result);
-}
-
-int clockShare(long long centiseconds) { return clampedMilliseconds(centiseconds, 14, 34); }
-
 }  // namespace qev

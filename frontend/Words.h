@@ -25,12 +25,4 @@ std::optional<Decimal> readDecimal(std::string_view word);
 // The nearest 32-bit value.
 int clampToInt(long long value);
 
-// value × factor / divisor in 64 bits, truncated, clamped to a non-negative 32-bit count of
-// milliseconds; the value is bounded first so the product cannot overflow either.
-int clampedMilliseconds(long long value, long long factor, long long divisor);
-
-// The time for one move from a clock of this many centiseconds: 14/34 of it in milliseconds,
-// about 4% of what is left, so both protocols spend a clock alike.
-int clockShare(long long centiseconds);
-
 }  // namespace qev

@@ -13,14 +13,13 @@
 #include "board/Types.h"
 #include "frontend/Engine.h"
 #include "frontend/Words.h"
+#include "search/TimeControl.h"
 
 namespace qev {
 
 namespace {
 
 constexpr const char* LogFileName = "xboard.txt";
-// Until the GUI sets its own limits, a move is searched to this depth.
-constexpr int StartDepthLimit = 5;
 constexpr int NoSide = 2;  // a colour code that never equals the side to move
 constexpr const char* FeatureLines =
     "feature colors=1\n"
@@ -105,8 +104,7 @@ private:
     std::FILE* log = nullptr;
     int computerSide = NoSide;
     bool forceMode = false;
-    int timeLimit = DepthSearchTimeLimit;
-    int depthLimit = StartDepthLimit;
+    MoveLimits limits = xboardStart();
     long long opponentTime = 0;
     // The en passant file that "white" or "black" took from the side to move, and the key of the
     // position it was taken in. xboard says "black", then "white", then "go" to an engine that
@@ -126,7 +124,7 @@ void XBoardSession::logLine(std::string_view text) {
 // move when the position has none. Leaves the engine's result as think set it.
 Move XBoardSession::searchPosition() {
     std::fflush(stdout);
-    return findLegalMove(*engine.board, engine.think(timeLimit, depthLimit));
+    return findLegalMove(*engine.board, engine.think(limits));
 }
 
 void XBoardSession::playEngineMove() {
@@ -258,23 +256,14 @@ bool XBoardSession::dispatch(std::string_view line) {
             logLine(word);
         }
     } else if (word == "st") {
-        if (const auto seconds = parseDecimal(argument)) {
-            timeLimit = clampedMilliseconds(*seconds, 1000, 1);
-            depthLimit = FullDepthLimit;
-        }
-        logLine("st " + std::to_string(timeLimit));
+        if (const auto seconds = parseDecimal(argument)) limits = secondsPerMove(*seconds);
+        logLine("st " + std::to_string(limits.timeLimit));
     } else if (word == "sd") {
-        if (const auto depth = parseInt(argument)) {
-            depthLimit = *depth;
-            timeLimit = DepthSearchTimeLimit;
-        }
-        logLine("sd " + std::to_string(depthLimit));
+        if (const auto depth = parseInt(argument)) limits = depthPerMove(*depth);
+        logLine("sd " + std::to_string(limits.depthLimit));
     } else if (word == "time") {
-        if (const auto centiseconds = parseDecimal(argument)) {
-            timeLimit = clockShare(*centiseconds);
-            depthLimit = FullDepthLimit;
-        }
-        logLine("time " + std::to_string(timeLimit));
+        if (const auto centiseconds = parseDecimal(argument)) limits = xboardClock(*centiseconds);
+        logLine("time " + std::to_string(limits.timeLimit));
     } else if (word == "otim") {
         if (const auto centiseconds = parseDecimal(argument)) opponentTime = *centiseconds;
         logLine("otim " + std::to_string(opponentTime));

@@ -54,7 +54,8 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     if (depth == 0) return quiesce(board, alpha, beta);
 
     // 4. Table cutoffs.
-    if (const HashEntry* entry = hashTable->probe(key); entry != nullptr && entry->depth >= depth) {
+    const bool filtered = p == 0 && rootFiltered;
+    if (const HashEntry* entry = hashTable->probe(key); entry != nullptr && entry->depth >= depth && !filtered) {
         const int stored = entry->score;
         switch (entry->bound) {
             case ExactScore:
@@ -99,6 +100,9 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
         hashTable->store(key, GameEndStoredDepth, score, ExactScore);
         return score;
     }
+    // A single reply extends by the moves the position has, whatever the root may search.
+    const int legalMoves = list.count;
+    if (filtered) filterRootMoves(list);
 
     // 7. Move loop with principal-variation windows.
     int bound = UpperBound;
@@ -114,7 +118,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
             if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
                 extension = 1;
             }
-            if (list.count == 1) ++extension;
+            if (legalMoves == 1) ++extension;
         }
         const int newDepth = depth - 1 + extension;
         int score;
@@ -132,7 +136,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
             history = history <= INT_MAX - depth ? history + depth : INT_MAX;
             updatePV(move);
             if (score >= beta) {
-                hashTable->store(key, storedDepth(depth), score, move, LowerBound);
+                if (!filtered) hashTable->store(key, storedDepth(depth), score, move, LowerBound);
                 return score;
             }
             alpha = score;
@@ -142,6 +146,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
         }
     }
 
+    if (filtered) return alpha;
     if (bound == ExactScore) hashTable->store(key, storedDepth(depth), alpha, best, ExactScore);
     else hashTable->store(key, storedDepth(depth), alpha, UpperBound);
     return alpha;

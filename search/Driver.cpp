@@ -1,6 +1,9 @@
 #include "search/Driver.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "board/Board.h"
 
@@ -47,49 +50,154 @@ int playableLine(Board& board, const Search& search, const Move& played, Move (&
     return length;
 }
 
+// The variation of one of several lines as far as it plays from the root.
+int playableLine(Board& board, const Move* variation, int length, Move (&line)[MaxPly]) {
+    int played = 0;
+    for (; played < length; ++played) {
+        const Move next = findLegalMove(board, variation[played]);
+        if (next.isEmpty()) break;
+        line[played] = next;
+        board.makeMove(next);
+    }
+    for (int made = played; made > 0; --made) board.unmakeMove();
+    return played;
+}
+
+// What the last completed call of one of several lines left.
+struct SavedLine {
+    Move variation[MaxPly];
+    int length = 0;
+    int score = 0;
+};
+
+// A mate score ends the iterations; with a mate limit only a mate that near for the side to move does.
+bool endsIterations(int score, int mateLimit) {
+    if (mateLimit == 0) return score < -MateBand || score > MateBand;
+    const int moves = mateInMoves(score);
+    return moves > 0 && moves <= mateLimit;
+}
+
 }  // namespace
+
+int mateInMoves(int score) {
+    if (score >= -MateBand && score <= MateBand) return 0;
+    const int moves = std::max(1, (MateScore - std::abs(score) + 1) / 2);
+    return score > 0 ? moves : -moves;
+}
 
 SearchOutcome iterativeDeepening(Search& search, Board& board, int timeLimit, int depthLimit,
                                  const IterationReporter& report) {
-    if (depthLimit < 1) depthLimit = 1;
+    SearchLimits limits;
+    limits.timeLimit = timeLimit;
+    limits.depthLimit = depthLimit;
+    return iterativeDeepening(search, board, limits, report);
+}
+
+SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimits& limits,
+                                 const IterationReporter& report) {
     const std::int64_t start = nowMilliseconds();
-    const std::int64_t deadline = start + timeLimit;
     const auto rootMoves = board.generateMoves();
+    // The moves the search may play: every legal one, or those the caller chose.
+    const bool chosen = limits.searchMoves != nullptr && limits.searchMoves->count > 0;
+    const MoveList& allowed = chosen ? *limits.searchMoves : *rootMoves;
+    const int lines = std::clamp(limits.multiPV, 1, std::max(allowed.count, 1));
+    // Sized once for the search: each line keeps its variation and its own window.
+    const auto saved = std::make_unique<SavedLine[]>(lines > 1 ? lines : 0);
+    const auto windows = std::make_unique<AspirationWindow[]>(lines);
+    // The filter and the node limit are this search's only.
+    struct ClearRootLimits {
+        Search& search;
+        ~ClearRootLimits() {
+            search.rootFiltered = false;
+            search.nodeLimit = 0;
+        }
+    } clearRootLimits{search};
 
     SearchOutcome outcome;
     outcome.hasLegalMove = rootMoves->count > 0;
-    AspirationWindow window;
+    std::int64_t nodes = 0;
     int depth = 1;
+    int line = 0;
     bool firstCall = true;
+    bool lastDepth = false;  // a mate in the best line ends the iterations once the others have this depth
     while (true) {
-        if (depth > depthLimit) {
+        if (depth > std::max(limits.depthLimit, 1)) {
             --depth;
             break;
         }
+        search.rootFiltered = chosen || lines > 1;
+        if (search.rootFiltered) {
+            // Each line leaves out the best moves of the lines before it at this depth.
+            search.rootMoves.count = 0;
+            for (int i = 0; i < allowed.count; ++i) {
+                bool taken = false;
+                for (int j = 0; j < line; ++j) taken = taken || sameMove(allowed.moves[i], saved[j].variation[0]);
+                if (!taken) search.rootMoves.moves[search.rootMoves.count++] = allowed.moves[i];
+            }
+        }
+        if (lines > 1 && saved[line].length > 0) {
+            // Each line follows its own variation of the depth before.
+            std::copy(saved[line].variation, saved[line].variation + MaxPly, search.previousPV);
+            search.previousPVLength = saved[line].length;
+        }
+        search.nodeLimit = limits.nodeLimit > 0 ? std::max<std::int64_t>(limits.nodeLimit - nodes, 1) : 0;
+        AspirationWindow& window = windows[line];
         search.searchIteration(board, depth, window.searchAlpha(), window.searchBeta(),
-                               firstCall ? NoDeadline : deadline);
+                               firstCall ? NoDeadline : start + limits.timeLimit);
         firstCall = false;
-        outcome.move = legalResult(*rootMoves, board.sideToMove, search.previousPV[0]);
+        if (lines > 1 && !search.aborted) {
+            std::copy(search.previousPV, search.previousPV + MaxPly, saved[line].variation);
+            saved[line].length = search.previousPVLength;
+            saved[line].score = search.previousPV[0].orderMark;
+        }
+        outcome.move = legalResult(allowed, board.sideToMove, lines > 1 ? saved[0].variation[0] : search.previousPV[0]);
         outcome.maxPly = search.maxPly;
-        const int score = outcome.move.orderMark;
+        const int score = lines > 1 ? saved[line].score : outcome.move.orderMark;
         if (report) {
-            Move line[MaxPly];
+            Move variation[MaxPly];
             IterationReport iteration;
             iteration.depth = depth;
             iteration.score = score;
             iteration.elapsed = nowMilliseconds() - start;
             iteration.nodes = search.nodes;
             iteration.maxPly = search.maxPly;
-            iteration.line = line;
-            iteration.lineLength = playableLine(board, search, outcome.move, line);
+            iteration.line = variation;
+            if (lines > 1) {
+                iteration.lineLength = playableLine(board, saved[line].variation, saved[line].length, variation);
+                iteration.multiPV = line + 1;
+            } else {
+                iteration.lineLength = playableLine(board, search, outcome.move, variation);
+            }
             report(iteration);
         }
         if (search.aborted) {
             outcome.aborted = true;
             break;
         }
-        if (score < -MateBand || score > MateBand) break;
-        if (window.update(depth, score)) ++depth;
+        nodes += search.nodes;
+        bool lineDone;
+        if (line == 0 && endsIterations(score, limits.mateLimit)) {
+            if (lines == 1) break;
+            lastDepth = lineDone = true;
+        } else if (score < -MateBand || score > MateBand) {
+            // A mate that does not end the iterations (another line's, or one beyond the mate
+            // limit) is taken as it is: the quiescence search scores a mate ±10000, which no
+            // window could ever hold, so the next depth searches the full window.
+            window.alpha = -MateScore;
+            window.beta = MateScore;
+            lineDone = true;
+        } else {
+            lineDone = window.update(depth, score);
+        }
+        if (lineDone && ++line == lines) {
+            line = 0;
+            if (lastDepth) break;
+            ++depth;
+        }
+        if (limits.nodeLimit > 0 && nodes >= limits.nodeLimit) {
+            outcome.aborted = true;
+            break;
+        }
     }
     outcome.depth = depth;
     return outcome;

@@ -23,6 +23,8 @@ struct IterationReport {
     // move is the move the search returns, and it is empty when there is none.
     const Move* line = nullptr;
     int lineLength = 0;
+    // The line's rank when several are searched (1 is the best); 0 when only the best is.
+    int multiPV = 0;
 };
 using IterationReporter = std::function<void(const IterationReport&)>;
 
@@ -36,11 +38,35 @@ struct SearchOutcome {
     bool hasLegalMove = false;
 };
 
+// What ends a search besides its clock and depth, and which root moves it considers.
+struct SearchLimits {
+    // Read again before every root search call, so the search's stop hook may change them
+    // while it runs (a ponder hit gives a pondering search its clock).
+    int timeLimit = 0;   // milliseconds from the start of the search
+    int depthLimit = 0;  // the deepest iteration
+    std::int64_t nodeLimit = 0;  // moves made in the whole search, checked with the clock; 0 for none
+    // With 0 any mate score ends the iterations; with N only a mate in N moves or fewer that
+    // the side to move gives does.
+    int mateLimit = 0;
+    // The best lines searched at every depth, each excluding the moves of those before it.
+    int multiPV = 1;
+    // The only root moves to search, legal ones; null or empty for every legal move.
+    const MoveList* searchMoves = nullptr;
+};
+
 // Searches the position for the side to move. The first call always completes, whatever
 // the deadline, so the move returned belongs to this position; a depth limit below 1 is 1.
-// The board is the same before and after.
+// With one line and every move this is the whole of the search's behaviour; the board is
+// the same before and after.
+SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimits& limits,
+                                 const IterationReporter& report);
 SearchOutcome iterativeDeepening(Search& search, Board& board, int timeLimit, int depthLimit,
                                  const IterationReporter& report);
+
+// The number of moves to the mate a root score announces, positive when the side to move
+// mates; 0 for a score that is no mate. The quiescence search and the table score every
+// mate without its distance, so a mate can be nearer to the root than it counts.
+int mateInMoves(int score);
 
 // The thinking line of the console and the XBoard mode: depth, score, centiseconds and
 // nodes, then the variation; flushed at once so a GUI sees it while the search goes on.

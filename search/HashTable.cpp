@@ -1,11 +1,27 @@
 #include "search/HashTable.h"
 
 #include <cstring>
+#include <new>
 
 namespace qev {
 
-// Value-initialised, so every slot starts as all-zero bytes.
-HashTable::HashTable() : entries(std::make_unique<HashEntry[]>(Slots)) {}
+HashTable::HashTable() { resize(DefaultMegabytes); }
+
+void HashTable::resize(int megabytes) {
+    const int slots = slotsFor(megabytes);
+    // The old table goes first, so the two are never held at once.
+    entries.reset();
+    size = 0;
+    try {
+        // Value-initialised, so every slot starts as all-zero bytes.
+        entries = std::make_unique<HashEntry[]>(slots);
+        size = slots;
+    } catch (const std::bad_alloc&) {
+        if (slots == slotsFor(DefaultMegabytes)) throw;
+        resize(DefaultMegabytes);
+        throw;
+    }
+}
 
 const HashEntry* HashTable::probe(std::uint64_t key) const {
     const HashEntry& entry = entries[slotIndex(key)];
@@ -27,6 +43,6 @@ void HashTable::store(std::uint64_t key, int depth, int score, const Move& move,
 
 void HashTable::store(std::uint64_t key, int depth, int score, int bound) { store(key, depth, score, Move(), bound); }
 
-void HashTable::clear() { std::memset(static_cast<void*>(entries.get()), 0, sizeof(HashEntry) * Slots); }
+void HashTable::clear() { std::memset(static_cast<void*>(entries.get()), 0, sizeof(HashEntry) * size); }
 
 }  // namespace qev

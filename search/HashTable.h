@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -24,10 +26,14 @@ struct HashEntry {
     const Move& move() const { return bestMove; }
 };
 
-// Direct-mapped transposition table: one slot per index, no ageing.
+// Direct-mapped transposition table: one slot per index, no ageing. Its number of slots is
+// a power of two, so the index is a mask of the key.
 class HashTable {
 public:
-    static constexpr int Slots = 1 << 20;
+    // 32 MiB hold 2^20 slots, the table's size unless a user asks for another.
+    static constexpr int DefaultMegabytes = 32;
+    // From one MiB to 16 GiB, as much as makes sense on a machine of 24 GiB.
+    static constexpr int MinMegabytes = 1, MaxMegabytes = 16384;
 
     HashTable();
     virtual ~HashTable() = default;
@@ -35,8 +41,18 @@ public:
     HashTable& operator=(const HashTable&) = delete;
 
     std::uint32_t slotIndex(std::uint64_t key) const {
-        return static_cast<std::uint32_t>(key) & static_cast<std::uint32_t>(Slots - 1);
+        return static_cast<std::uint32_t>(key) & static_cast<std::uint32_t>(size - 1);
     }
+    // The most slots, a power of two, that fit in this many MiB (clamped to the bounds above).
+    static constexpr int slotsFor(int megabytes) {
+        const std::size_t bytes = static_cast<std::size_t>(std::clamp(megabytes, MinMegabytes, MaxMegabytes)) << 20;
+        int slots = 1;
+        while (static_cast<std::size_t>(slots) * 2 * sizeof(HashEntry) <= bytes) slots *= 2;
+        return slots;
+    }
+    // Makes the table as large as slotsFor says, every slot empty. Should the memory not be
+    // there, the table keeps its default size and the allocation failure is thrown.
+    void resize(int megabytes);
     // The slot of this position, or null when the slot holds another key.
     const HashEntry* probe(std::uint64_t key) const;
     void store(std::uint64_t key, int depth, int score, const Move& move, int bound);
@@ -44,7 +60,9 @@ public:
     void clear();
 
     std::unique_ptr<HashEntry[]> entries;
-    int size = Slots;
+    int size = 0;  // slots
 };
+
+static_assert(HashTable::slotsFor(HashTable::DefaultMegabytes) == 1 << 20);
 
 }  // namespace qev

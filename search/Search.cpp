@@ -67,10 +67,25 @@ void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::
 }
 
 void Search::checkClock() {
-    // Every 1024 moves only: reading the clock costs more than a node.
+    // A node limit costs a comparison, so it is checked at every node.
+    if (nodeLimit > 0 && nodes >= nodeLimit && deadline != NoDeadline) throw Abort{};
+    // The clock every 1024 moves only: reading it costs more than a node.
     if ((nodes & 1023) != 0) return;
     if (nowMilliseconds() >= deadline) throw Abort{};
     if (stopRequested && stopRequested() && deadline != NoDeadline) throw Abort{};
+}
+
+void Search::filterRootMoves(MoveList& list) const {
+    int kept = 0;
+    for (int i = 0; i < list.count; ++i) {
+        for (int j = 0; j < rootMoves.count; ++j) {
+            if (sameMove(list.moves[i], rootMoves.moves[j])) {
+                list.moves[kept++] = list.moves[i];
+                break;
+            }
+        }
+    }
+    list.count = kept;
 }
 
 void Search::countMaterial(const Board& board) {

@@ -102,6 +102,14 @@ public:
     // Asked at each clock check; true ends the search as the deadline does. A call that
     // must complete (NoDeadline) still asks, so the asker can read its input, but goes on.
     std::function<bool()> stopRequested;
+    // Moves of the current call after which it is abandoned, checked with the clock at every
+    // node of the main search; 0 for no limit. A call that must complete goes on.
+    std::int64_t nodeLimit = 0;
+    // When rootFiltered, the root searches only the moves of rootMoves (a GUI's choice of
+    // moves, or those left for the next line of several), and neither takes a cutoff from
+    // the table nor stores its score there, as that score is not the position's.
+    bool rootFiltered = false;
+    MoveList rootMoves;
 
 private:
     // Thrown at the clock check and caught in searchIteration, which takes back the path.
@@ -112,6 +120,8 @@ private:
     void makeSearchMove(Board& board, const Move& move);
     void unmakeSearchMove(Board& board);
     void countMaterial(const Board& board);
+    // Keeps, in their order, the moves of the list that rootMoves holds.
+    void filterRootMoves(MoveList& list) const;
 };
 
 }  // namespace qev

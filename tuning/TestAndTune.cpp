@@ -40,7 +40,7 @@ void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFil
     const int engine1Colour = engine1White ? White : Black;
     const int engine2Colour = opponent(engine1Colour);
 
-    Move current = white->think(timeLimit, GameDepthLimit);
+    Move current = white->think(tuningMove(timeLimit));
     bool whiteMoved = true;
     int fullMoves = 0;
     int numbersOnLine = 0;
@@ -88,7 +88,7 @@ void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFil
             next->result = onBoard;
             continue;
         }
-        current = next->think(timeLimit, GameDepthLimit);
+        current = next->think(tuningMove(timeLimit));
         // The search for White's next move is made, but the game stops before it is played.
         if (fullMoves == moveLimit) return;
         fullMoves = moveNumber;

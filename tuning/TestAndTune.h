@@ -12,9 +12,8 @@
 
 namespace qev {
 
-inline constexpr int TestTimeLimit = 2000;       // ms per move of a test game
-inline constexpr int EvolutionTimeLimit = 3000;  // ms per move of an evolution game
-inline constexpr int GameDepthLimit = FullDepthLimit;
+inline constexpr int TestTimeLimit = TestMoveTime;            // ms per move of a test game
+inline constexpr int EvolutionTimeLimit = EvolutionMoveTime;  // ms per move of an evolution game
 // A game is stopped, undecided, once both sides have made this many moves.
 inline constexpr int GameMoveLimit = 120;
 

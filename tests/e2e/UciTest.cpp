@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -23,13 +24,29 @@ const std::string StartBoard = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 const std::string StartFen = StartBoard + " w KQkq - 0 1";
 // The console's banner and prompt, the empty line that ends the prompt's line, and the
 // answer to the "uci" that the console read.
-const std::string Handshake = "id name QEV\nid author the QEV developers\nuciok\n";
+const std::string Handshake =
+    "id name QEV\nid author the QEV developers\n"
+    "option name Hash type spin default 32 min 1 max 16384\n"
+    "option name Clear Hash type button\n"
+    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name Ponder type check default false\n"
+    "option name Move Overhead type spin default 30 min 0 max 5000\n"
+    "uciok\n";
 const std::string Opening = testing::Banner + "qev> \n" + Handshake;
 // White mates with Ra8 and only so.
 const std::string MateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 const std::string PromotionFen = "8/P7/8/8/8/8/8/k6K w - - 0 1";
 // An info line with its variation in UCI's notation.
 const std::string InfoLine = R"(info depth \d+ seldepth \d+ score (cp|mate) -?\d+ nodes \d+ time \d+ nps \d+( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?\n)";
+// The answer, with the reply the engine expects when its line has one.
+const std::string BestMove = R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder ([a-h][1-8][a-h][1-8][qrbn]?))?\n)";
+
+// The move of a bestmove line.
+std::string bestOf(const std::string& output) {
+    const std::string move = testing::lines(output).back().substr(9);
+    return move.substr(0, move.find(' '));
+}
 
 struct Session {
     std::string output;  // after the opening
@@ -88,10 +105,12 @@ TEST(Uci, SearchSendsInfoLinesThenALegalBestMove) {
     const Session session = uci("position startpos moves e2e4 e7e5\ngo depth 3\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(session.output, match,
-                                 std::regex("((" + InfoLine + ")+)bestmove ([a-h][1-8][a-h][1-8])\n")))
+                                 std::regex("((" + InfoLine + ")+)" + BestMove)))
         << session.output;
     const std::string best = match[6];
     EXPECT_TRUE(legalAfter(StartFen, "e2e4 e7e5", best)) << best;
+    // A depth-3 line has a reply to ponder on, legal after the move.
+    EXPECT_TRUE(legalAfter(StartFen, "e2e4 e7e5 " + best, match[8])) << session.output;
     const std::vector<std::string> info = testing::lines(match[1]);
     EXPECT_TRUE(info.back().starts_with("info depth 3 ")) << info.back();
     // The variation starts with the move played, and nodes count the whole search.
@@ -146,7 +165,7 @@ TEST(Uci, MateScoresCountMovesFromTheSideToMove) {
         ASSERT_GE(output.size(), 2u);
         EXPECT_NE(output[output.size() - 2].find(" score " + c.score + " "), std::string::npos) << session.output;
         if (!c.best.empty()) {
-            EXPECT_EQ(output.back(), "bestmove " + c.best);
+            EXPECT_EQ(bestOf(output.back()), c.best);
         }
     }
 }
@@ -206,7 +225,7 @@ TEST(Uci, RejectedPositionLeavesTheOneBefore) {
 
 TEST(Uci, PromotionLettersAreLowerCaseBothWays) {
     const Session out = uci("position fen " + PromotionFen + "\ngo depth 2\n");
-    EXPECT_TRUE(out.output.ends_with("bestmove a7a8q\n")) << out.output;
+    EXPECT_EQ(bestOf(out.output), "a7a8q") << out.output;
     EXPECT_NE(out.output.find(" pv a7a8q"), std::string::npos) << out.output;
 
     // Only a knight goes from a8 to b6.
@@ -216,6 +235,144 @@ TEST(Uci, PromotionLettersAreLowerCaseBothWays) {
     auto board = testing::boardFromFen(PromotionFen);
     testing::play(*board, "a7a8N a1b1 a8b6");
     EXPECT_TRUE(legalAfter(board->toFen(), "", match[4])) << match[4];
+}
+
+TEST(Uci, OptionsAreTakenClampedOrRefused) {
+    const ExchangeCase cases[] = {
+        {"names without regard to case", "setoption name hash value 1\nsetoption name MULTIPV value 2\nsetoption name ponder value TRUE\n", ""},
+        {"button", "setoption name Clear Hash\n", ""},
+        {"out of range", "setoption name Hash value 0\nsetoption name Threads value 4\n",
+         "info string option Hash 0 is out of range 1 to 16384; set to 1\n"
+         "info string option Threads 4 is out of range 1 to 1; set to 1\n"},
+        {"no number", "setoption name Move Overhead value soon\nsetoption name Hash\n",
+         "info string option Move Overhead needs a whole number from 0 to 5000, not 'soon'; unchanged\n"
+         "info string option Hash needs a whole number from 1 to 16384, not ''; unchanged\n"},
+        {"digits beyond any range", "setoption name MultiPV value 99999999999999999999\n",
+         "info string option MultiPV 99999999999999999999 is out of range 1 to 256; set to 256\n"},
+        {"no check value", "setoption name Ponder value yes\n",
+         "info string option Ponder needs true or false, not 'yes'; unchanged\n"},
+        {"unknown", "setoption name Contempt value 10\nsetoption Hash 2\n",
+         "info string no option named 'Contempt'; ignored\ninfo string setoption needs 'name', not 'Hash'; ignored\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session session = uci(c.input + "isready\n");
+        EXPECT_EQ(session.output, c.output + "readyok\n");
+    }
+
+    // A table of another size, and one just emptied, serve the search alike.
+    const std::vector<std::string> output = testing::lines(uci("setoption name Hash value 1\nposition fen " + MateInOne +
+                                                               "\ngo depth 3\nsetoption name Clear Hash\ngo depth 3\n")
+                                                               .output);
+    ASSERT_EQ(output.size(), 4u);
+    EXPECT_EQ(output[1], "bestmove a1a8");
+    EXPECT_EQ(output[3], "bestmove a1a8");
+}
+
+// The lines of one depth and the bestmove, after MultiPV lines.
+TEST(Uci, MultiPVReportsTheBestLinesEachWithAMoveOfItsOwn) {
+    const Session session = uci("setoption name MultiPV value 3\nposition startpos moves e2e4\ngo depth 4\n");
+    const std::vector<std::string> output = testing::lines(session.output);
+    ASSERT_EQ(output.size(), 13u) << session.output;
+    const std::regex line(R"(info depth (\d+) seldepth \d+ multipv (\d) score cp -?\d+ nodes \d+ time \d+ nps \d+ pv ([a-h][1-8][a-h][1-8]).*)");
+    for (int depth = 1; depth <= 4; ++depth) {
+        std::vector<std::string> firsts;
+        for (int rank = 1; rank <= 3; ++rank) {
+            std::smatch match;
+            const std::string& text = output[static_cast<std::size_t>(3 * (depth - 1) + rank - 1)];
+            ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+            EXPECT_EQ(match[1], std::to_string(depth));
+            EXPECT_EQ(match[2], std::to_string(rank));
+            for (const auto& first : firsts) EXPECT_NE(match[3], first) << text;
+            firsts.push_back(match[3]);
+            if (depth == 4 && rank == 1) {
+                EXPECT_EQ(bestOf(output.back()), match[3]);
+            }
+        }
+    }
+
+    // No more lines than moves: the king has two, g2 and h2.
+    const std::vector<std::string> few =
+        testing::lines(uci("setoption name MultiPV value 5\nposition fen 7k/8/8/8/8/8/8/r6K w - - 0 1\ngo depth 1\n").output);
+    ASSERT_EQ(few.size(), 3u);
+    EXPECT_NE(few[1].find(" multipv 2 "), std::string::npos) << few[1];
+}
+
+TEST(Uci, SearchMovesLimitTheRootToLegalOnes) {
+    // Ra8 mates, but only the king moves are searched.
+    const Session session = uci("position fen " + MateInOne + "\ngo depth 3 searchmoves g1f1 a1a9 h2h4 g1h1\n");
+    const std::vector<std::string> output = testing::lines(session.output);
+    ASSERT_GE(output.size(), 3u);
+    EXPECT_EQ(output[0], "info string searchmoves 'a1a9' is not legal in 6k1/5ppp/8/8/8/8/8/R5K1 w - -; skipped");
+    EXPECT_EQ(output[1], "info string searchmoves 'h2h4' is not legal in 6k1/5ppp/8/8/8/8/8/R5K1 w - -; skipped");
+    for (std::size_t i = 2; i + 1 < output.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(output[i] + "\n", std::regex(InfoLine))) << output[i];
+        EXPECT_TRUE(output[i].find(" pv g1f1") != std::string::npos || output[i].find(" pv g1h1") != std::string::npos)
+            << output[i];
+    }
+    const std::string best = bestOf(output.back());
+    EXPECT_TRUE(best == "g1f1" || best == "g1h1") << best;
+
+    // Without a legal one among them, every move is searched.
+    const std::vector<std::string> none = testing::lines(uci("position fen " + MateInOne + "\ngo depth 2 searchmoves a1a9\n").output);
+    ASSERT_GE(none.size(), 3u);
+    EXPECT_EQ(none[1], "info string searchmoves names no legal move; every move is searched");
+    EXPECT_EQ(none.back(), "bestmove a1a8");
+}
+
+TEST(Uci, NodeAndMateLimitsEndTheSearch) {
+    // Alone, a node limit is the only limit: without it the search would take three minutes.
+    const std::vector<std::string> nodes = testing::lines(uci("position startpos moves e2e4\ngo nodes 20000\n").output);
+    ASSERT_GE(nodes.size(), 2u);
+    const std::string& last = nodes[nodes.size() - 2];
+    const long long counted = std::stoll(last.substr(last.find(" nodes ") + 7));
+    // Checked at every node of the main search, so it lands within a quiescence search of the limit.
+    EXPECT_GE(counted, 20000);
+    EXPECT_LT(counted, 20000 + 1024) << last;
+
+    // A mate within the limit ends the search at once; being mated does not end a search for a mate.
+    const std::vector<std::string> found = testing::lines(uci("position fen k7/8/1K6/8/8/8/8/1Q6 w - - 0 1\ngo mate 2\n").output);
+    ASSERT_GE(found.size(), 2u);
+    EXPECT_TRUE(std::regex_search(found[found.size() - 2], std::regex(" score mate [12] "))) << found[found.size() - 2];
+    const std::string mated = "position fen 1k6/8/2K5/R7/8/8/8/8 b - - 0 1\n";
+    const std::vector<std::string> atOnce = testing::lines(uci(mated + "go depth 5\n").output);
+    ASSERT_GE(atOnce.size(), 2u);
+    EXPECT_TRUE(atOnce[atOnce.size() - 2].starts_with("info depth 1 ")) << atOnce[atOnce.size() - 2];
+    const std::vector<std::string> deeper = testing::lines(uci(mated + "go mate 1 depth 5\n").output);
+    ASSERT_GE(deeper.size(), 2u);
+    EXPECT_TRUE(deeper[deeper.size() - 2].starts_with("info depth 5 ")) << deeper[deeper.size() - 2];
+    EXPECT_NE(deeper[deeper.size() - 2].find(" score mate -1 "), std::string::npos) << deeper[deeper.size() - 2];
+}
+
+TEST(Uci, LineAfterATableHitIsCompletedFromTheTable) {
+    // The second search finds the root in the table at every depth: its own line is one move.
+    const Session session = uci("position startpos moves e2e4 e7e5 g1f3\ngo depth 6\ngo depth 6\n");
+    const std::vector<std::string> output = testing::lines(session.output);
+    const std::string& last = output[output.size() - 2];
+    ASSERT_TRUE(last.starts_with("info depth 6 ")) << last;
+    std::vector<std::string> line;
+    for (std::size_t at = last.find(" pv ") + 4; at < last.size();) {
+        const std::size_t end = std::min(last.find(' ', at), last.size());
+        line.push_back(last.substr(at, end - at));
+        at = end + 1;
+    }
+    EXPECT_GE(line.size(), 2u) << last;
+    EXPECT_LE(line.size(), 6u) << last;
+    std::string played = "e2e4 e7e5 g1f3";
+    for (const auto& move : line) {
+        EXPECT_TRUE(legalAfter(StartFen, played, move)) << played << " " << move;
+        played += " " + move;
+    }
+    EXPECT_EQ(bestOf(output.back()), line[0]);
+    EXPECT_EQ(output.back(), "bestmove " + line[0] + " ponder " + line[1]);
+}
+
+TEST(Uci, QuitDuringASearchStillAnswers) {
+    const Session session = uci("position startpos\ngo depth 40\nquit\n");
+    EXPECT_EQ(session.exitStatus, 0);
+    const std::vector<std::string> output = testing::lines(session.output);
+    ASSERT_FALSE(output.empty());
+    EXPECT_TRUE(legalAfter(StartFen, "", bestOf(output.back()))) << output.back();
 }
 
 // The engine driven live: each answer must come before the next line is sent.
@@ -247,7 +404,7 @@ TEST_F(UciDialogue, InfiniteSearchAnswersIsreadyAndStopsPromptly) {
     EXPECT_LT(delay, std::chrono::milliseconds(500));
     ASSERT_NE(best, "");
     const std::vector<std::string> lines = testing::lines(best);
-    EXPECT_TRUE(legalAfter(StartFen, "e2e4", lines.back().substr(9))) << best;
+    EXPECT_TRUE(legalAfter(StartFen, "e2e4", bestOf(best))) << best;
 }
 
 TEST_F(UciDialogue, InfiniteSearchThatEndsEarlyWaitsForStop) {
@@ -273,10 +430,35 @@ TEST_F(UciDialogue, LinesDuringASearchAreCarriedOutAfterItInOrder) {
     gui.send("stop");
     const std::string first = gui.awaitLine("bestmove");
     EXPECT_EQ(first.find("readyok"), std::string::npos) << first;
-    EXPECT_TRUE(legalAfter(StartFen, "", testing::lines(first).back().substr(9))) << first;
+    EXPECT_TRUE(legalAfter(StartFen, "", bestOf(first))) << first;
     EXPECT_EQ(gui.awaitLine("readyok"), "readyok\n");
     const std::string second = gui.awaitLine("bestmove");
     EXPECT_TRUE(second.ends_with("\nbestmove a1a8\n")) << second;
+}
+
+TEST_F(UciDialogue, PonderingAnswersOnlyAfterPonderhitOrStop) {
+    // The search ends at once with the mate, but a ponder search answers only after the hit.
+    gui.send("position fen " + MateInOne);
+    gui.send("go ponder wtime 1000 btime 1000");
+    EXPECT_NE(gui.awaitLine("info depth 1 "), "");
+    EXPECT_EQ(gui.awaitLine("bestmove", 300), "");
+    gui.send("ponderhit");
+    EXPECT_EQ(gui.awaitLine("bestmove"), "bestmove a1a8\n");
+
+    // Without a mate it searches until the hit, then by the clock of its go.
+    gui.send("position startpos moves e2e4 e7e5");
+    gui.send("go ponder wtime 2000 btime 2000");
+    ASSERT_NE(gui.awaitLine("info depth 4 "), "");
+    gui.send("ponderhit");
+    EXPECT_TRUE(legalAfter(StartFen, "e2e4 e7e5", bestOf(gui.awaitLine("bestmove"))));
+
+    // A stop ends it with an answer, which the GUI ignores.
+    gui.send("go ponder wtime 2000 btime 2000");
+    ASSERT_NE(gui.awaitLine("info depth 3 "), "");
+    gui.send("stop");
+    EXPECT_TRUE(legalAfter(StartFen, "e2e4 e7e5", bestOf(gui.awaitLine("bestmove"))));
+    gui.send("isready");
+    EXPECT_EQ(gui.awaitLine("readyok"), "readyok\n");
 }
 
 TEST_F(UciDialogue, QuitDuringASearchEndsTheProgram) {

@@ -124,5 +124,42 @@ TEST(HashCutoffs, ExactAndBoundEntriesAtTheRoot) {
     }
 }
 
+TEST(HashTableSize, LargestPowerOfTwoThatFitsTheMegabytes) {
+    const std::size_t MiB = 1 << 20;
+    for (const int megabytes : {1, 2, 31, 32, 33, 100, 256}) {
+        SCOPED_TRACE(megabytes);
+        const std::size_t slots = static_cast<std::size_t>(HashTable::slotsFor(megabytes));
+        EXPECT_EQ(slots & (slots - 1), 0u);
+        EXPECT_LE(slots * sizeof(HashEntry), megabytes * MiB);
+        EXPECT_GT(2 * slots * sizeof(HashEntry), megabytes * MiB);
+    }
+    EXPECT_EQ(HashTable::slotsFor(32), 1 << 20);
+    EXPECT_EQ(HashTable::slotsFor(0), HashTable::slotsFor(1));
+    EXPECT_EQ(HashTable::slotsFor(1 << 30), HashTable::slotsFor(HashTable::MaxMegabytes));
+}
+
+TEST(HashTableSize, ResizeEmptiesAndIndexesByTheNewMask) {
+    HashTable table;
+    EXPECT_EQ(table.size, 1 << 20);
+    const std::uint64_t key = 0x123456789ABCDEF0ull;
+    table.store(key, 5, 40, someMove(1, 18), ExactScore);
+    table.resize(1);
+    const int slots = HashTable::slotsFor(1);
+    EXPECT_EQ(table.size, slots);
+    EXPECT_EQ(table.probe(key), nullptr);
+    EXPECT_EQ(table.slotIndex(key), static_cast<std::uint32_t>(key) & static_cast<std::uint32_t>(slots - 1));
+    // Keys that differ only above the smaller mask now share a slot.
+    const std::uint64_t sameSlot = key ^ static_cast<std::uint64_t>(slots);
+    table.store(key, 5, 40, someMove(1, 18), ExactScore);
+    table.store(sameSlot, 1, 7, UpperBound);
+    EXPECT_EQ(table.probe(key), nullptr);
+    ASSERT_NE(table.probe(sameSlot), nullptr);
+    EXPECT_EQ(table.probe(sameSlot)->score, 7);
+    table.clear();
+    EXPECT_EQ(table.probe(sameSlot), nullptr);
+    table.resize(HashTable::DefaultMegabytes);
+    EXPECT_EQ(table.size, 1 << 20);
+}
+
 }  // namespace
 }  // namespace qev

@@ -1,0 +1,99 @@
+#include "search/TimeControl.h"
+
+#include <algorithm>
+
+namespace qev {
+
+namespace {
+
+// The part of the increment a move may spend on top of its share of the clock: the
+// increment comes back with the move, so spending most of it costs the clock little.
+constexpr long long IncrementSpent = 3, IncrementParts = 4;
+constexpr int ConsoleMoveTime = 5000;
+constexpr int XBoardStartDepth = 5;
+
+// value × factor / divisor in 64 bits, truncated, clamped to a non-negative 32-bit count of
+// milliseconds; the value is bounded first so the product cannot overflow either.
+int clampedMilliseconds(long long value, long long factor, long long divisor) {
+    const long long bound = INT64_MAX / factor;
+    value = std::clamp(value, -bound, bound);
+    return static_cast<int>(std::clamp<long long>(value * factor / divisor, 0, INT_MAX));
+}
+
+int clampedDepth(long long depth) { return static_cast<int>(std::clamp<long long>(depth, INT_MIN, INT_MAX)); }
+
+// The time for a move from a clock of this many centiseconds: 14/34 of it in milliseconds,
+// about 4% of what is left, so every protocol spends a clock alike.
+int clockShare(long long centiseconds) { return clampedMilliseconds(centiseconds, 14, 34); }
+
+// A UCI clock in milliseconds: the share XBoard's "time" gives, or with moves to go the
+// clock shared over them and one more (a clock of a control that comes back after them is
+// never spent to its end), whichever is more; plus most of the increment. Never more than
+// half the clock, so a large increment on a small clock cannot lose on time, and the
+// overhead comes off whatever the share is.
+int uciClockTime(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead) {
+    long long share = clockShare(clock / 10);
+    if (movesToGo && *movesToGo > 0) {
+        share = std::max(share, clock / (std::min<long long>(*movesToGo, LLONG_MAX - 1) + 1));
+    }
+    long long time = share;
+    if (increment > 0) {
+        const long long bonus = clampedMilliseconds(increment, IncrementSpent, IncrementParts);
+        time = std::min(share + bonus, std::max(share, clock / 2));
+    }
+    return static_cast<int>(std::clamp<long long>(time - std::max(moveOverhead, 0), 0, INT_MAX));
+}
+
+}  // namespace
+
+MoveLimits consoleStart() { return {ConsoleMoveTime, FullDepthLimit}; }
+
+MoveLimits xboardStart() { return {DepthSearchTimeLimit, XBoardStartDepth}; }
+
+MoveLimits secondsPerMove(long long seconds) { return {clampedMilliseconds(seconds, 1000, 1), FullDepthLimit}; }
+
+MoveLimits depthPerMove(int depth) { return {DepthSearchTimeLimit, depth}; }
+
+MoveLimits xboardClock(long long centiseconds) { return {clockShare(centiseconds), FullDepthLimit}; }
+
+MoveLimits tuningMove(int moveTime) { return {moveTime, FullDepthLimit}; }
+
+bool UciGo::takesNumber(std::string_view word) {
+    return word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movestogo" ||
+           word == "movetime" || word == "depth" || word == "nodes" || word == "mate";
+}
+
+bool UciGo::set(std::string_view word, long long value) {
+    std::optional<long long>* field = word == "wtime"       ? &time[White]
+                                      : word == "btime"     ? &time[Black]
+                                      : word == "winc"      ? &increment[White]
+                                      : word == "binc"      ? &increment[Black]
+                                      : word == "movestogo" ? &movesToGo
+                                      : word == "movetime"  ? &moveTime
+                                      : word == "depth"     ? &depth
+                                      : word == "nodes"     ? &nodes
+                                      : word == "mate"      ? &mate
+                                                            : nullptr;
+    if (field == nullptr) return false;
+    *field = value;
+    limited = true;
+    return true;
+}
+
+int UciGo::mateLimit() const { return mate && *mate > 0 ? clampedDepth(*mate) : 0; }
+
+MoveLimits UciGo::pondering() const { return {InfiniteTimeLimit, depth ? clampedDepth(*depth) : InfiniteDepthLimit}; }
+
+MoveLimits UciGo::limits(int side, int moveOverhead) const {
+    // A node or mate limit ends the search by itself, so neither a clock nor a depth is needed.
+    const bool endsBySearch = nodeLimit() > 0 || mateLimit() > 0;
+    MoveLimits result;
+    result.depthLimit = depth ? clampedDepth(*depth) : endsBySearch || awaitsStop() ? InfiniteDepthLimit : FullDepthLimit;
+    if (awaitsStop()) result.timeLimit = InfiniteTimeLimit;
+    else if (moveTime) result.timeLimit = clampedMilliseconds(*moveTime, 1, 1);
+    else if (time[side]) result.timeLimit = uciClockTime(*time[side], increment[side].value_or(0), movesToGo, moveOverhead);
+    else result.timeLimit = endsBySearch ? InfiniteTimeLimit : DepthSearchTimeLimit;
+    return result;
+}
+
+}  // namespace qev

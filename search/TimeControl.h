@@ -1,0 +1,74 @@
+#pragma once
+// The one home of the rules that turn a command or a clock into the limits of one search:
+// the console's, XBoard's, UCI's and the tuning tools' moves each make one call here.
+
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "search/Search.h"
+
+namespace qev {
+
+// The limits of one search: milliseconds for the whole search and the deepest iteration.
+struct MoveLimits {
+    int timeLimit = 0;
+    int depthLimit = 0;
+    bool operator==(const MoveLimits&) const = default;
+};
+
+// The deepest iteration of a timed search: the console's default, "st", the XBoard clock and the tools.
+inline constexpr int FullDepthLimit = 12;
+// The time a depth-limited search may take: three minutes.
+inline constexpr int DepthSearchTimeLimit = 180000;
+// A search that only "stop" ends: a deadline no session reaches (about 24 days), and
+// iterations up to the deepest the variation table holds.
+inline constexpr int InfiniteTimeLimit = INT_MAX;
+inline constexpr int InfiniteDepthLimit = MaxPly - 1;
+
+// Milliseconds per move of the tuning tools' games.
+inline constexpr int TestMoveTime = 2000;
+inline constexpr int EvolutionMoveTime = 3000;
+
+// The console at start-up: 5 seconds a move, depth 12.
+MoveLimits consoleStart();
+// XBoard mode at start-up: depth 5, at most three minutes.
+MoveLimits xboardStart();
+// "st n" of the console and XBoard: n seconds a move, depth 12.
+MoveLimits secondsPerMove(long long seconds);
+// "sd n" of the console and XBoard: depth n, at most three minutes.
+MoveLimits depthPerMove(int depth);
+// XBoard's "time N", the engine's clock in centiseconds: 14/34 of it in milliseconds
+// (about 4% of what is left), depth 12.
+MoveLimits xboardClock(long long centiseconds);
+// A move of a tuning game: its move time, depth 12.
+MoveLimits tuningMove(int moveTime);
+
+// The limits of a UCI "go", set word by word as the command gives them.
+struct UciGo {
+    std::optional<long long> time[2], increment[2], movesToGo, moveTime, depth, nodes, mate;
+    bool infinite = false;
+    bool limited = false;  // any word besides "infinite" and "ponder"; a bare go waits for "stop"
+
+    // The go words that take a number: wtime btime winc binc movestogo movetime depth nodes mate.
+    static bool takesNumber(std::string_view word);
+    // Takes the number of such a word; false for any other word.
+    bool set(std::string_view word, long long value);
+    // A word the search does not know: the go still ends by itself.
+    void setUnknown() { limited = true; }
+
+    // The time and depth of the search for the side to move, with moveOverhead milliseconds
+    // kept back from a share of the clock for the GUI's and the pipe's delay.
+    MoveLimits limits(int side, int moveOverhead) const;
+    // The limits of "go ponder": no clock, and the depth only if the go gives one.
+    MoveLimits pondering() const;
+    // Only "stop" may end the answer: "infinite", or a go without any limit.
+    bool awaitsStop() const { return infinite || !limited; }
+    // Moves counted in the whole search after which it stops; 0 for none.
+    std::int64_t nodeLimit() const { return nodes.value_or(0) > 0 ? *nodes : 0; }
+    // The search ends once it has proved a mate in this many moves or fewer; 0 for none.
+    int mateLimit() const;
+};
+
+}  // namespace qev

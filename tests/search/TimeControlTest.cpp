@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/Types.h"
+#include "search/TimeControl.h"
+
+namespace qev {
+namespace {
+
+TEST(TimeControl, ConsoleXBoardAndToolLimits) {
+    struct Case {
+        const char* name;
+        MoveLimits limits;
+        MoveLimits expected;
+    };
+    const Case cases[] = {
+        {"console at start", consoleStart(), {5000, 12}},
+        {"xboard at start", xboardStart(), {180000, 5}},
+        {"st 2", secondsPerMove(2), {2000, 12}},
+        {"st -1", secondsPerMove(-1), {0, 12}},
+        {"sd 4", depthPerMove(4), {180000, 4}},
+        // 14/34 of the clock, truncated, and depth 12 whatever came before.
+        {"time 500", xboardClock(500), {205, 12}},
+        {"time 6000", xboardClock(6000), {2470, 12}},
+        {"time -5", xboardClock(-5), {0, 12}},
+        {"test game", tuningMove(TestMoveTime), {2000, 12}},
+        {"evolution game", tuningMove(EvolutionMoveTime), {3000, 12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.limits.timeLimit, c.expected.timeLimit);
+        EXPECT_EQ(c.limits.depthLimit, c.expected.depthLimit);
+    }
+}
+
+struct UciCase {
+    const char* name;
+    std::vector<std::pair<const char*, long long>> words;
+    int side;
+    int overhead;
+    MoveLimits expected;
+};
+
+TEST(TimeControl, UciGoLimits) {
+    const UciCase cases[] = {
+        // The clock in milliseconds is shared as XBoard shares centiseconds: 6000 × 14/34.
+        {"clock alone", {{"wtime", 60000}, {"btime", 1000}}, White, 0, {2470, 12}},
+        {"the overhead comes off", {{"wtime", 60000}}, White, 30, {2440, 12}},
+        {"three quarters of the increment", {{"wtime", 60000}, {"winc", 2000}}, White, 0, {3970, 12}},
+        // Each side reads its own clock and increment.
+        {"black's increment only", {{"wtime", 60000}, {"btime", 60000}, {"binc", 2000}}, Black, 0, {3970, 12}},
+        {"white without black's increment", {{"wtime", 60000}, {"btime", 60000}, {"binc", 2000}}, White, 0, {2470, 12}},
+        {"black's clock", {{"wtime", 600000}, {"btime", 60000}, {"winc", 9000}}, Black, 0, {2470, 12}},
+        // An increment beyond the clock: never more than half of it.
+        {"clock below the increment", {{"wtime", 1000}, {"winc", 2000}}, White, 0, {500, 12}},
+        {"half the clock less the overhead", {{"wtime", 1000}, {"winc", 2000}}, White, 30, {470, 12}},
+        {"no clock left", {{"wtime", 20}}, White, 30, {0, 12}},
+        // Moves to go share the clock over them and one more, never below the share without them.
+        {"five moves to go", {{"wtime", 60000}, {"movestogo", 5}}, White, 0, {10000, 12}},
+        {"one move to go", {{"wtime", 60000}, {"movestogo", 1}}, White, 0, {30000, 12}},
+        {"many moves to go", {{"wtime", 60000}, {"movestogo", 40}}, White, 0, {2470, 12}},
+        {"moves to go with increment", {{"wtime", 60000}, {"winc", 2000}, {"movestogo", 1}}, White, 0, {30000, 12}},
+        {"move time, no overhead", {{"movetime", 1234}, {"wtime", 100}}, White, 30, {1234, 12}},
+        {"depth alone", {{"depth", 7}}, White, 0, {180000, 7}},
+        {"depth with a clock", {{"depth", 3}, {"wtime", 60000}}, White, 0, {2470, 3}},
+        {"another side's clock only", {{"btime", 60000}}, White, 0, {180000, 12}},
+        {"nodes alone", {{"nodes", 1000}}, White, 0, {InfiniteTimeLimit, InfiniteDepthLimit}},
+        {"mate with a move time", {{"mate", 3}, {"movetime", 500}}, White, 0, {500, InfiniteDepthLimit}},
+        {"a bare go", {}, White, 0, {InfiniteTimeLimit, InfiniteDepthLimit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UciGo go;
+        for (const auto& [word, value] : c.words) EXPECT_TRUE(go.set(word, value));
+        const MoveLimits limits = go.limits(c.side, c.overhead);
+        EXPECT_EQ(limits.timeLimit, c.expected.timeLimit);
+        EXPECT_EQ(limits.depthLimit, c.expected.depthLimit);
+    }
+}
+
+TEST(TimeControl, UciGoEndings) {
+    UciGo bare;
+    EXPECT_TRUE(bare.awaitsStop());
+    EXPECT_FALSE(bare.set("infinite", 1));
+
+    UciGo unknown;
+    unknown.setUnknown();
+    EXPECT_FALSE(unknown.awaitsStop());
+    EXPECT_EQ(unknown.limits(White, 0), (MoveLimits{180000, 12}));
+
+    UciGo infinite;
+    infinite.set("depth", 5);
+    infinite.set("nodes", 300);
+    infinite.infinite = true;
+    EXPECT_TRUE(infinite.awaitsStop());
+    EXPECT_EQ(infinite.limits(White, 0), (MoveLimits{InfiniteTimeLimit, 5}));
+    EXPECT_EQ(infinite.nodeLimit(), 300);
+    EXPECT_EQ(infinite.pondering(), (MoveLimits{InfiniteTimeLimit, 5}));
+
+    UciGo mate;
+    mate.set("mate", 2);
+    mate.set("nodes", -4);
+    EXPECT_EQ(mate.mateLimit(), 2);
+    EXPECT_EQ(mate.nodeLimit(), 0);
+    EXPECT_FALSE(mate.awaitsStop());
+    EXPECT_EQ(mate.pondering(), (MoveLimits{InfiniteTimeLimit, InfiniteDepthLimit}));
+}
+
+}  // namespace
+}  // namespace qev
