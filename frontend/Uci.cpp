@@ -264,7 +264,8 @@ private:
     void handshake();
     void position(std::string_view rest);
     bool go(std::string_view rest);  // false when "quit" came during the search
-    Move search(SearchLimits& limits, const MoveLimits& timed, bool& pondering, bool awaitsStop, Move& expectedReply);
+    Move search(SearchLimits& limits, const MoveLimits& timed, bool& pondering, bool awaitsStop, bool unbounded,
+                Move& expectedReply);
 
     Engine& engine;
     // A "position" command is played here first, so a bad one leaves the engine's board as it was.
@@ -328,8 +329,10 @@ void UciSession::position(std::string_view rest) {
 
 // Runs the search and returns its move, with the reply the line expects after it (the
 // empty move when there is none). While pondering, a "ponderhit" gives the search the
-// clock and depth of timed, counted from the start of the search.
-Move UciSession::search(SearchLimits& limits, const MoveLimits& timed, bool& pondering, bool awaitsStop,
+// clock and depth of timed, counted from the start of the search. Once the input has ended no
+// stop can come: a search that awaits one stops at once, and an unbounded one (a mate limit
+// alone) after three minutes.
+Move UciSession::search(SearchLimits& limits, const MoveLimits& timed, bool& pondering, bool awaitsStop, bool unbounded,
                         Move& expectedReply) {
     Board& board = *engine.board;
     Search& search = *engine.search;
@@ -346,6 +349,7 @@ Move UciSession::search(SearchLimits& limits, const MoveLimits& timed, bool& pon
         // A ponder hit may come when the search is already deeper than its depth allows.
         if (input.ponderhit() && search.iterationDepth > limits.depthLimit) return true;
         // Input that has ended can bring no "stop", so an endless search stops at once.
+        if (unbounded && input.ended() && nowMilliseconds() - start >= DepthSearchTimeLimit) return true;
         return input.stopped() || ((awaitsStop || pondering) && input.ended());
     };
     struct ClearHook {
@@ -427,7 +431,10 @@ bool UciSession::go(std::string_view rest) {
     if (board.generateMoves()->count == 0) {
         std::printf("info depth 0 score %s\n", board.isAttacked(board.kingSquare[side], side) ? "mate 0" : "cp 0");
     } else {
-        best = search(limits, timed, pondering, words.awaitsStop(), reply);
+        // Without a clock, a depth or a node count only a stop ends a search that finds no mate.
+        const bool unbounded = timed.timeLimit == InfiniteTimeLimit && timed.depthLimit == InfiniteDepthLimit &&
+                               limits.nodeLimit == 0;
+        best = search(limits, timed, pondering, words.awaitsStop(), unbounded, reply);
     }
     if (words.awaitsStop() || pondering) input.awaitStop(pondering);
     // Even a "quit" gets the answer of what was searched, as a script that quits after its go expects.
