@@ -38,6 +38,9 @@ public:
     void newGame(bool clearHash);
     // Searches the position for the side to move; the score travels in the move's orderMark.
     Move think(int timeLimit, int depthLimit);
+    // The threads of every later search, clamped to 1 .. hardwareThreads(); returns the count
+    // set. With one (the default) the search is the single-threaded one.
+    int setThreads(int count);
     static const char* resultText(int result);
 
     std::unique_ptr<Search> search;

@@ -54,7 +54,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     if (depth == 0) return quiesce(board, alpha, beta);
 
     // 4. Table cutoffs.
-    if (const HashEntry* entry = hashTable->probe(key); entry != nullptr && entry->depth >= depth) {
+    if (const HashEntry* entry = table->probe(key); entry != nullptr && entry->depth >= depth) {
         const int stored = entry->score;
         switch (entry->bound) {
             case ExactScore:
@@ -96,7 +96,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     orderMoves(list, p, key);
     if (list.count == 0) {
         const int score = inCheck ? p - MateScore : 0;
-        hashTable->store(key, GameEndStoredDepth, score, ExactScore);
+        table->store(key, GameEndStoredDepth, score, ExactScore);
         return score;
     }
 
@@ -128,11 +128,11 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
 
         if (score > alpha) {
             // Never cleared, so a long run of games must not overflow the score.
-            int& history = historyScores[move.colour][move.from][move.to];
-            history = history <= INT_MAX - depth ? history + depth : INT_MAX;
+            int& moveHistory = (*history)[move.colour][move.from][move.to];
+            moveHistory = moveHistory <= INT_MAX - depth ? moveHistory + depth : INT_MAX;
             updatePV(move);
             if (score >= beta) {
-                hashTable->store(key, storedDepth(depth), score, move, LowerBound);
+                table->store(key, storedDepth(depth), score, move, LowerBound);
                 return score;
             }
             alpha = score;
@@ -142,8 +142,8 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
         }
     }
 
-    if (bound == ExactScore) hashTable->store(key, storedDepth(depth), alpha, best, ExactScore);
-    else hashTable->store(key, storedDepth(depth), alpha, UpperBound);
+    if (bound == ExactScore) table->store(key, storedDepth(depth), alpha, best, ExactScore);
+    else table->store(key, storedDepth(depth), alpha, UpperBound);
     return alpha;
 }
 

@@ -1,8 +1,10 @@
 #include "search/Driver.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "board/Board.h"
+#include "search/HelperThread.h"
 
 namespace qev {
 
@@ -47,6 +49,33 @@ int playableLine(Board& board, const Search& search, const Move& played, Move (&
     return length;
 }
 
+// The helpers of one search: started with it, and stopped and joined when it ends.
+class HelperRun {
+public:
+    HelperRun(Search& search, const Board& root, int depthLimit) : search(search) {
+        for (auto& helper : search.helpers) helper->start(root, *search.table, depthLimit, stop);
+    }
+    ~HelperRun() {
+        stop.store(true, std::memory_order_relaxed);
+        for (auto& helper : search.helpers) {
+            helper->join();
+            search.helperNodes += helper->nodesSinceStart();
+        }
+    }
+    HelperRun(const HelperRun&) = delete;
+    HelperRun& operator=(const HelperRun&) = delete;
+
+    std::int64_t nodes() const {
+        std::int64_t sum = 0;
+        for (const auto& helper : search.helpers) sum += helper->nodesSinceStart();
+        return sum;
+    }
+
+private:
+    Search& search;
+    std::atomic<bool> stop{false};
+};
+
 }  // namespace
 
 SearchOutcome iterativeDeepening(Search& search, Board& board, int timeLimit, int depthLimit,
@@ -58,6 +87,11 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, int timeLimit, in
 
     SearchOutcome outcome;
     outcome.hasLegalMove = rootMoves->count > 0;
+    if (search.hashTable) search.table = search.hashTable.get();
+    const std::int64_t mainNodesAtStart = search.totalNodes;
+    // A position without a move needs no helpers; otherwise they start on the root as it is now.
+    std::unique_ptr<HelperRun> helpers;
+    if (outcome.hasLegalMove && !search.helpers.empty()) helpers = std::make_unique<HelperRun>(search, board, depthLimit);
     AspirationWindow window;
     int depth = 1;
     bool firstCall = true;
@@ -79,6 +113,7 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, int timeLimit, in
             iteration.score = score;
             iteration.elapsed = nowMilliseconds() - start;
             iteration.nodes = search.nodes;
+            iteration.allThreadsNodes = search.totalNodes - mainNodesAtStart + (helpers ? helpers->nodes() : 0);
             iteration.maxPly = search.maxPly;
             iteration.line = line;
             iteration.lineLength = playableLine(board, search, outcome.move, line);
