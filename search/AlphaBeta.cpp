@@ -54,7 +54,8 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     if (depth == 0) return quiesce(board, alpha, beta);
 
     // 4. Table cutoffs.
-    if (const HashEntry* entry = table->probe(key); entry != nullptr && entry->depth >= depth) {
+    const HashEntry* entry = p != 0 || rootCutoffs ? table->probe(key) : nullptr;
+    if (entry != nullptr && entry->depth >= depth) {
         const int stored = entry->score;
         switch (entry->bound) {
             case ExactScore:

@@ -53,6 +53,7 @@ int playableLine(Board& board, const Search& search, const Move& played, Move (&
 class HelperRun {
 public:
     HelperRun(Search& search, const Board& root, int depthLimit) : search(search) {
+        search.rootCutoffs = false;
         for (auto& helper : search.helpers) helper->start(root, *search.table, depthLimit, stop);
     }
     ~HelperRun() {
@@ -61,6 +62,7 @@ public:
             helper->join();
             search.helperNodes += helper->nodesSinceStart();
         }
+        search.rootCutoffs = true;
     }
     HelperRun(const HelperRun&) = delete;
     HelperRun& operator=(const HelperRun&) = delete;

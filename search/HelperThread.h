@@ -28,6 +28,8 @@ public:
     void start(const Board& root, HashTable& table, int depthLimit, const std::atomic<bool>& stop);
     // Waits for the thread, which the stop flag has ended or is ending.
     void join();
+    // Started and not yet joined.
+    bool running() const { return thread.joinable(); }
     // Moves made since start: while it runs, as of its last clock check; exact after join.
     std::int64_t nodesSinceStart() const;
 

@@ -122,6 +122,9 @@ public:
     // clock check, and where it publishes its node count there. Null for the main search.
     const std::atomic<bool>* stopFlag = nullptr;
     std::atomic<std::int64_t>* nodeCounter = nullptr;
+    // Off while helpers run: their entries for the root would end the main thread's call
+    // without a root move of its own (a bound cuts off before any move is recorded).
+    bool rootCutoffs = true;
 
     // The threads beside this one that a parallel search runs (none: one thread).
     int threads() const { return static_cast<int>(helpers.size()) + 1; }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "board/Board.h"
 #include "board/Random.h"
@@ -43,6 +44,22 @@ int readDepth(const char* text) {
     return static_cast<int>(*depth);
 }
 
+// Takes "--threads N" out of the arguments (1 when it is absent); 0 after reporting a bad count.
+int takeThreads(int& argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") != 0) continue;
+        const auto count = i + 1 < argc ? parseInteger(argv[i + 1]) : std::nullopt;
+        if (!count || *count < 1 || *count > hardwareThreads()) {
+            usageError("--threads takes a count from 1 to %d", hardwareThreads());
+            return 0;
+        }
+        for (int j = i + 2; j < argc; ++j) argv[j - 2] = argv[j];
+        argc -= 2;
+        return static_cast<int>(*count);
+    }
+    return 1;
+}
+
 // A fresh game with the generator fixed after the reset, set to the FEN (the initial position when null).
 bool startGame(Engine& engine, const char* fen) {
     engine.newGame(true);
@@ -51,11 +68,14 @@ bool startGame(Engine& engine, const char* fen) {
 }
 
 int runSearch(int argc, char** argv) {
-    if (argc < 1 || argc > 2) return usageError("usage: qev-tool search DEPTH [FEN]");
+    const int threads = takeThreads(argc, argv);
+    if (threads == 0) return ToolUsageError;
+    if (argc < 1 || argc > 2) return usageError("usage: qev-tool search DEPTH [FEN] [--threads N]");
     const int depth = readDepth(argv[0]);
     if (depth == 0) return ToolUsageError;
     seedRandom(SearchSeed);
     Engine engine;
+    engine.setThreads(threads);
     if (!startGame(engine, argc == 2 ? argv[1] : nullptr)) return ToolUsageError;
     engine.post = true;
     const Move move = engine.think(NoTimeLimit, depth);
@@ -65,19 +85,24 @@ int runSearch(int argc, char** argv) {
 }
 
 int runBench(int argc, char** argv) {
-    if (argc > 1) return usageError("usage: qev-tool bench [DEPTH]");
+    const int threads = takeThreads(argc, argv);
+    if (threads == 0) return ToolUsageError;
+    if (argc > 1) return usageError("usage: qev-tool bench [DEPTH] [--threads N]");
     const int depth = argc == 1 ? readDepth(argv[0]) : DefaultBenchDepth;
     if (depth == 0) return ToolUsageError;
     seedRandom(SearchSeed);
     Engine engine;
+    engine.setThreads(threads);
+    // Every thread's moves: with several threads the speed is that of them all.
+    const auto allNodes = [&engine] { return engine.search->totalNodes + engine.search->helperNodes; };
     std::int64_t totalNodes = 0;
     const std::int64_t start = nowMilliseconds();
     int number = 0;
     for (const char* fen : BenchPositions) {
         if (!startGame(engine, fen)) return ToolUsageError;
-        const std::int64_t before = engine.search->totalNodes;
+        const std::int64_t before = allNodes();
         const Move move = engine.think(NoTimeLimit, depth);
-        const std::int64_t nodes = engine.search->totalNodes - before;
+        const std::int64_t nodes = allNodes() - before;
         totalNodes += nodes;
         std::printf("%d bestmove %s score %d depth %d nodes %lld\n", ++number, moveToText(move).c_str(),
                     move.orderMark, engine.depth, static_cast<long long>(nodes));
@@ -89,8 +114,8 @@ int runBench(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration searchRegistration{"search", "search DEPTH [FEN]", &runSearch};
-const ToolRegistration benchRegistration{"bench", "bench [DEPTH]", &runBench};
+const ToolRegistration searchRegistration{"search", "search DEPTH [FEN] [--threads N]", &runSearch};
+const ToolRegistration benchRegistration{"bench", "bench [DEPTH] [--threads N]", &runBench};
 
 }  // namespace
 
