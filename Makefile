@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-asan verify bench profile-build clean
+.PHONY: all build run test test-asan test-tsan verify bench profile-build clean
 
 all: build
 
@@ -26,6 +26,18 @@ test-asan:
 	cmake --build build-asan -j $(JOBS)
 	$(call need-tests,build-asan)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# The parallel search under ThreadSanitizer (build-tsan/, optimised, assertions on): its tests,
+# the table's and the program arguments', and a short bench on four threads. Any race fails.
+TSAN_TESTS = ParallelSearch|HashTable|HashCutoffs|ProgramArguments
+test-tsan:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+		-DQEV_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS)
+	$(call need-tests,build-tsan)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/qev-tool bench 5 --threads 4 > build-tsan/bench.txt
+	tail -1 build-tsan/bench.txt
 
 # Google Benchmark micro-benchmarks of the Release build; BENCH_ARGS passes options, e.g.
 # BENCH_ARGS=--benchmark_filter=Evaluate.
@@ -57,4 +69,4 @@ profile-build:
 	tools/identity.sh build-pgo | diff -u tests/golden/identity.txt -
 
 clean:
-	rm -rf build build-asan build-verify build-pgo
+	rm -rf build build-asan build-tsan build-verify build-pgo

@@ -1,6 +1,8 @@
 #include "board/Board.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <ctime>
 #include <string>
 
@@ -33,6 +35,30 @@ Board::Board() : tables(std::make_unique<PrecalculatedMoveGeneration>()) {
     for (auto& ray : queenRays) ray = nullptr;
     for (auto& ray : attackRays) ray = nullptr;
     reset();
+}
+
+Board::Board(const Board& other) : tables(std::make_unique<PrecalculatedMoveGeneration>()) { copyPosition(other); }
+
+void Board::copyPosition(const Board& other) {
+    std::copy(&other.pieceKeys[0][0][0], &other.pieceKeys[0][0][0] + 6 * 2 * 64, &pieceKeys[0][0][0]);
+    std::copy(std::begin(other.enPassantKeys), std::end(other.enPassantKeys), enPassantKeys);
+    std::copy(&other.castlingKeys[0][0], &other.castlingKeys[0][0] + 4 * 2, &castlingKeys[0][0]);
+    whiteToMoveKey = other.whiteToMoveKey;
+    enPassantFile = other.enPassantFile;
+    std::copy(std::begin(other.pieces), std::end(other.pieces), pieces);
+    std::copy(std::begin(other.colours), std::end(other.colours), colours);
+    std::copy(std::begin(other.kingSquare), std::end(other.kingSquare), kingSquare);
+    sideToMove = other.sideToMove;
+    historyCount = other.historyCount;
+    std::copy(other.history, other.history + other.historyCount, history);
+    std::copy(std::begin(other.castlingRights), std::end(other.castlingRights), castlingRights);
+    // The list walkers' scratch points into the tables of its own board.
+    stepList = attackKnightList = nullptr;
+    for (auto& ray : pieceRays) ray = nullptr;
+    for (auto& ray : queenRays) ray = nullptr;
+    for (auto& ray : attackRays) ray = nullptr;
+    legalityReady = false;
+    refresh();
 }
 
 void Board::reset() {

@@ -27,9 +27,13 @@ struct HistoryEntry {
 class Board {
 public:
     Board();
+    // The same keys, position and game history, with tables of its own; draws nothing from the
+    // generator, so a search thread's copy leaves the process-wide stream as it was.
+    explicit Board(const Board& other);
     virtual ~Board() = default;
-    Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
+    // Takes over the keys, position and game history of another board.
+    void copyPosition(const Board& other);
 
     // The starting position with White to move and an empty game history. It also reseeds the
     // process-wide generator from the clock, so a caller that wants repeatable tie-breaks seeds

@@ -9,9 +9,8 @@ std::uint32_t state = 1;
 
 void seedRandom(std::uint32_t seed) { state = seed; }
 
-int nextRandom() {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state / 65536u) % 32768u);
-}
+int nextRandom() { return nextRandom(state); }
+
+std::uint32_t& processRandomState() { return state; }
 
 }  // namespace qev

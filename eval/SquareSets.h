@@ -17,7 +17,9 @@ inline constexpr int squareCount(SquareSet set) { return std::popcount(set); }
 
 // Baseline x86-64 has no popcnt instruction, and without it a count is a library call. So the
 // functions that count come in two versions, and the loader picks the one the processor runs.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(__POPCNT__)
+// Not under ThreadSanitizer, whose runtime is not up yet when the loader runs the pickers.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(__POPCNT__) && \
+    !defined(__SANITIZE_THREAD__)
 #define QEV_COUNTS_SQUARES __attribute__((target_clones("popcnt", "default")))
 #else
 #define QEV_COUNTS_SQUARES

@@ -119,9 +119,10 @@ void computerMove(ConsoleState& state) {
 
 }  // namespace
 
-int runConsole() {
+int runConsole(const ProgramArguments& arguments) {
     std::printf("\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n");
     auto engine = std::make_unique<Engine>();
+    applyProgramArguments(arguments, *engine);
     currentEngine = engine.get();
     // Declared after the engine, so the pointer is cleared before the engine goes.
     struct ClearCurrentEngine {

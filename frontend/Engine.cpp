@@ -83,6 +83,8 @@ Move Engine::think(int timeLimit, int depthLimit) {
     return outcome.move;
 }
 
+int Engine::setThreads(int count) { return search->setThreads(count); }
+
 int resultOnBoard(Board& board) {
     if (board.generateMoves()->count > 0) return inProgress;
     return noMoveResult(board);

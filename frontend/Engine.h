@@ -34,6 +34,9 @@ public:
     // Searches the position for the side to move; the score travels in the move's orderMark.
     Move think(int timeLimit, int depthLimit);
     Move think(const MoveLimits& limits) { return think(limits.timeLimit, limits.depthLimit); }
+    // The threads of every later search, clamped to 1 .. hardwareThreads(); returns the count
+    // set. With one (the default) the search is the single-threaded one.
+    int setThreads(int count);
     static const char* resultText(int result);
     // Gives the transposition table this many MiB (see HashTable::resize), every slot empty;
     // false when the memory is not there and the table has kept its default size.

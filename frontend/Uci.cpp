@@ -358,7 +358,8 @@ Move UciSession::search(SearchLimits& limits, const MoveLimits& timed, bool& pon
     } clearHook{search};
     std::int64_t nodes = 0;
     const IterationReporter report = [&](const IterationReport& iteration) {
-        nodes += iteration.nodes;
+        // Every thread's moves, as GUIs show the speed of the whole search.
+        nodes = iteration.allThreadsNodes;
         Move line[MaxPly];
         const int length = completedLine(board, *search.hashTable, iteration, line);
         printInfo(iteration, nodes, line, length);

@@ -36,8 +36,8 @@ const OptionRow Options[] = {
          }
      }},
     {"Clear Hash", OptionType::Button, 0, 0, 0, [](UciOptions&, Engine& engine, int) { engine.search->hashTable->clear(); }},
-    // One search thread until the search can share its table between several.
-    {"Threads", OptionType::Spin, 1, 1, 1, [](UciOptions&, Engine&, int) {}},
+    // The search's threads share the table; more than the machine runs at once only slow it.
+    {"Threads", OptionType::Spin, 1, 1, hardwareThreads(), [](UciOptions&, Engine& engine, int count) { engine.setThreads(count); }},
     // Up to as many lines as a move list holds; a position with fewer moves shows them all.
     {"MultiPV", OptionType::Spin, 1, 1, MoveListCapacity, [](UciOptions& options, Engine&, int lines) { options.multiPV = lines; }},
     // The GUI's pondering needs nothing of the engine but "go ponder".

@@ -54,8 +54,11 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     if (depth == 0) return quiesce(board, alpha, beta);
 
     // 4. Table cutoffs.
+    // A root that searches only some moves takes no cutoff; nor does the main thread's root
+    // while helper threads fill the table.
     const bool filtered = p == 0 && rootFiltered;
-    if (const HashEntry* entry = hashTable->probe(key); entry != nullptr && entry->depth >= depth && !filtered) {
+    const HashEntry* entry = (p != 0 || rootCutoffs) && !filtered ? table->probe(key) : nullptr;
+    if (entry != nullptr && entry->depth >= depth) {
         const int stored = entry->score;
         switch (entry->bound) {
             case ExactScore:
@@ -97,7 +100,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     orderMoves(list, p, key);
     if (list.count == 0) {
         const int score = inCheck ? p - MateScore : 0;
-        hashTable->store(key, GameEndStoredDepth, score, ExactScore);
+        table->store(key, GameEndStoredDepth, score, ExactScore);
         return score;
     }
     // A single reply extends by the moves the position has, whatever the root may search.
@@ -132,11 +135,11 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
 
         if (score > alpha) {
             // Never cleared, so a long run of games must not overflow the score.
-            int& history = historyScores[move.colour][move.from][move.to];
-            history = history <= INT_MAX - depth ? history + depth : INT_MAX;
+            int& moveHistory = (*history)[move.colour][move.from][move.to];
+            moveHistory = moveHistory <= INT_MAX - depth ? moveHistory + depth : INT_MAX;
             updatePV(move);
             if (score >= beta) {
-                if (!filtered) hashTable->store(key, storedDepth(depth), score, move, LowerBound);
+                if (!filtered) table->store(key, storedDepth(depth), score, move, LowerBound);
                 return score;
             }
             alpha = score;
@@ -147,8 +150,8 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     }
 
     if (filtered) return alpha;
-    if (bound == ExactScore) hashTable->store(key, storedDepth(depth), alpha, best, ExactScore);
-    else hashTable->store(key, storedDepth(depth), alpha, UpperBound);
+    if (bound == ExactScore) table->store(key, storedDepth(depth), alpha, best, ExactScore);
+    else table->store(key, storedDepth(depth), alpha, UpperBound);
     return alpha;
 }
 

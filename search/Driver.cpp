@@ -1,11 +1,13 @@
 #include "search/Driver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "board/Board.h"
+#include "search/HelperThread.h"
 
 namespace qev {
 
@@ -77,6 +79,35 @@ bool endsIterations(int score, int mateLimit) {
     return moves > 0 && moves <= mateLimit;
 }
 
+// The helpers of one search: started with it, and stopped and joined when it ends.
+class HelperRun {
+public:
+    HelperRun(Search& search, const Board& root, int depthLimit) : search(search) {
+        search.rootCutoffs = false;
+        for (auto& helper : search.helpers) helper->start(root, *search.table, depthLimit, stop);
+    }
+    ~HelperRun() {
+        stop.store(true, std::memory_order_relaxed);
+        for (auto& helper : search.helpers) {
+            helper->join();
+            search.helperNodes += helper->nodesSinceStart();
+        }
+        search.rootCutoffs = true;
+    }
+    HelperRun(const HelperRun&) = delete;
+    HelperRun& operator=(const HelperRun&) = delete;
+
+    std::int64_t nodes() const {
+        std::int64_t sum = 0;
+        for (const auto& helper : search.helpers) sum += helper->nodesSinceStart();
+        return sum;
+    }
+
+private:
+    Search& search;
+    std::atomic<bool> stop{false};
+};
+
 }  // namespace
 
 int mateInMoves(int score) {
@@ -116,6 +147,12 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
     SearchOutcome outcome;
     outcome.hasLegalMove = rootMoves->count > 0;
     std::int64_t nodes = 0;
+    if (search.hashTable) search.table = search.hashTable.get();
+    const std::int64_t mainNodesAtStart = search.totalNodes;
+    // A position without a move needs no helpers; otherwise they start on the root as it is now.
+    std::unique_ptr<HelperRun> helpers;
+    if (outcome.hasLegalMove && !search.helpers.empty())
+        helpers = std::make_unique<HelperRun>(search, board, std::max(limits.depthLimit, 1));
     int depth = 1;
     int line = 0;
     bool firstCall = true;
@@ -160,6 +197,7 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
             iteration.score = score;
             iteration.elapsed = nowMilliseconds() - start;
             iteration.nodes = search.nodes;
+            iteration.allThreadsNodes = search.totalNodes - mainNodesAtStart + (helpers ? helpers->nodes() : 0);
             iteration.maxPly = search.maxPly;
             iteration.line = variation;
             if (lines > 1) {

@@ -18,6 +18,9 @@ struct IterationReport {
     int score = 0;              // the root score of the last completed call
     std::int64_t elapsed = 0;   // milliseconds since the search began
     std::int64_t nodes = 0;     // moves made during this call
+    // Moves made by every thread of the search since it began (with one thread, the sum of
+    // nodes over the calls so far): what a GUI shows as the search's nodes.
+    std::int64_t allThreadsNodes = 0;
     int maxPly = 0;             // the deepest ply this call reached
     // The variation of the last completed call as far as it plays from the root; its first
     // move is the move the search returns, and it is empty when there is none.
@@ -57,7 +60,8 @@ struct SearchLimits {
 // Searches the position for the side to move. The first call always completes, whatever
 // the deadline, so the move returned belongs to this position; a depth limit below 1 is 1.
 // With one line and every move this is the whole of the search's behaviour; the board is
-// the same before and after.
+// the same before and after. The search's helper threads search beside it and are all
+// stopped and joined before it returns, whatever ends it.
 SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimits& limits,
                                  const IterationReporter& report);
 SearchOutcome iterativeDeepening(Search& search, Board& board, int timeLimit, int depthLimit,

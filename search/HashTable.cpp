@@ -1,9 +1,54 @@
 #include "search/HashTable.h"
 
-#include <cstring>
+#include <cassert>
 #include <new>
 
 namespace qev {
+
+namespace {
+
+// The data word, from its low bits: depth 8, bound 2, score 16, then the move's fields.
+// The fields hold their generated values (squares 0..63, pieces and promotions 0..5,
+// colours 0..2, castling 0..2, flags 0..1), so the widths lose nothing.
+constexpr std::uint64_t field(std::uint64_t value, int shift, int bits) {
+    return (value & ((std::uint64_t{1} << bits) - 1)) << shift;
+}
+constexpr std::uint64_t take(std::uint64_t word, int shift, int bits) {
+    return (word >> shift) & ((std::uint64_t{1} << bits) - 1);
+}
+
+std::uint64_t pack(int depth, int bound, int score, const Move& move) {
+    return field(static_cast<std::uint8_t>(depth), 0, 8) | field(static_cast<std::uint64_t>(bound), 8, 2) |
+           field(static_cast<std::uint16_t>(score), 10, 16) | field(move.to, 26, 6) | field(move.from, 32, 6) |
+           field(move.piece, 38, 3) | field(move.colour, 41, 2) | field(move.promotion, 43, 3) |
+           field(move.castling, 46, 2) | field(move.capturedPiece, 48, 3) | field(move.capturedColour, 51, 2) |
+           field(move.isCapture, 53, 1) | field(move.isPromotion, 54, 1) | field(move.givesCheck, 55, 1);
+}
+
+void unpack(std::uint64_t key, std::uint64_t data, HashEntry& entry) {
+    entry.keyLow = static_cast<std::uint32_t>(key);
+    entry.keyHigh = static_cast<std::uint32_t>(key >> 32);
+    entry.depth = static_cast<std::uint8_t>(take(data, 0, 8));
+    entry.bound = static_cast<std::uint8_t>(take(data, 8, 2));
+    entry.score = static_cast<std::int16_t>(static_cast<std::uint16_t>(take(data, 10, 16)));
+    Move& move = entry.bestMove;
+    move.to = static_cast<std::int8_t>(take(data, 26, 6));
+    move.from = static_cast<std::int8_t>(take(data, 32, 6));
+    move.piece = static_cast<std::int8_t>(take(data, 38, 3));
+    move.colour = static_cast<std::int8_t>(take(data, 41, 2));
+    move.promotion = static_cast<std::int8_t>(take(data, 43, 3));
+    move.orderMark = 0;
+    move.castling = static_cast<std::int8_t>(take(data, 46, 2));
+    move.capturedPiece = static_cast<std::int8_t>(take(data, 48, 3));
+    move.capturedColour = static_cast<std::int8_t>(take(data, 51, 2));
+    move.isCapture = static_cast<std::uint8_t>(take(data, 53, 1));
+    move.isPromotion = static_cast<std::uint8_t>(take(data, 54, 1));
+    move.givesCheck = static_cast<std::uint8_t>(take(data, 55, 1));
+}
+
+constexpr int DepthBits = 8;
+
+}  // namespace
 
 HashTable::HashTable() { resize(DefaultMegabytes); }
 
@@ -13,8 +58,8 @@ void HashTable::resize(int megabytes) {
     entries.reset();
     size = 0;
     try {
-        // Value-initialised, so every slot starts as all-zero bytes.
-        entries = std::make_unique<HashEntry[]>(slots);
+        // Every slot starts as zeros, an empty slot.
+        entries = std::make_unique<HashSlot[]>(slots);
         size = slots;
     } catch (const std::bad_alloc&) {
         if (slots == slotsFor(DefaultMegabytes)) throw;
@@ -22,27 +67,44 @@ void HashTable::resize(int megabytes) {
         throw;
     }
 }
-
 const HashEntry* HashTable::probe(std::uint64_t key) const {
-    const HashEntry& entry = entries[slotIndex(key)];
-    return entry.key() == key ? &entry : nullptr;
+    // Each thread reads into its own copy; the slot itself may change under it at any time.
+    thread_local HashEntry found;
+    const HashSlot& slot = entries[slotIndex(key)];
+    const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
+    const std::uint64_t check = slot.check.load(std::memory_order_relaxed);
+    if ((check ^ data) != key) return nullptr;
+    unpack(key, data, found);
+    return &found;
 }
 
 void HashTable::store(std::uint64_t key, int depth, int score, const Move& move, int bound) {
-    HashEntry& entry = entries[slotIndex(key)];
+    HashSlot& slot = entries[slotIndex(key)];
+    const std::uint64_t oldData = slot.data.load(std::memory_order_relaxed);
+    const std::uint64_t oldKey = slot.check.load(std::memory_order_relaxed) ^ oldData;
     // A deeper result for the same position is worth more than a fresh shallow one.
-    if (entry.depth > depth && entry.key() == key) return;
-    entry.keyLow = static_cast<std::uint32_t>(key);
-    entry.keyHigh = static_cast<std::uint32_t>(key >> 32);
-    entry.depth = static_cast<std::uint8_t>(depth);
-    entry.bound = static_cast<std::uint8_t>(bound);
-    entry.score = static_cast<std::int16_t>(score);
-    entry.bestMove = move;
-    entry.bestMove.orderMark = 0;
+    if (static_cast<int>(take(oldData, 0, DepthBits)) > depth && oldKey == key) return;
+    const std::uint64_t data = pack(depth, bound, score, move);
+#ifndef NDEBUG
+    // The packing must give back every field, or the search would differ from an unpacked table's.
+    HashEntry back;
+    unpack(key, data, back);
+    Move expected = move;
+    expected.orderMark = 0;
+    assert(back.bestMove == expected && back.depth == static_cast<std::uint8_t>(depth) &&
+           back.score == static_cast<std::int16_t>(score) && back.bound == bound);
+#endif
+    slot.check.store(key ^ data, std::memory_order_relaxed);
+    slot.data.store(data, std::memory_order_relaxed);
 }
 
 void HashTable::store(std::uint64_t key, int depth, int score, int bound) { store(key, depth, score, Move(), bound); }
 
-void HashTable::clear() { std::memset(static_cast<void*>(entries.get()), 0, sizeof(HashEntry) * size); }
+void HashTable::clear() {
+    for (int i = 0; i < size; ++i) {
+        entries[i].check.store(0, std::memory_order_relaxed);
+        entries[i].data.store(0, std::memory_order_relaxed);
+    }
+}
 
 }  // namespace qev

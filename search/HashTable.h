@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,7 @@ namespace qev {
 // Kind of score a slot holds; NoBound marks a slot never written since the last clear.
 enum HashBound : std::uint8_t { NoBound = 0, LowerBound = 1, ExactScore = 2, UpperBound = 3 };
 
-// One slot. All-zero bytes read as an empty slot holding the empty move.
+// What a probe finds in one slot. A slot of zeros reads as an empty slot of key 0 holding the empty move.
 struct HashEntry {
     std::uint32_t keyLow;
     std::uint32_t keyHigh;
@@ -26,12 +27,23 @@ struct HashEntry {
     const Move& move() const { return bestMove; }
 };
 
+// One slot as the threads of a parallel search share it: the entry packed into one word, and
+// the key folded into a second as key ^ data. Each word is read and written whole (relaxed
+// atomics), so threads never race; a slot torn between two stores gives a key that matches
+// no probe, and reads as a miss. Aligned to 32 bytes so that a slot never straddles two
+// cache lines and 32 MiB hold the 2^20 slots.
+struct alignas(32) HashSlot {
+    std::atomic<std::uint64_t> check{0};
+    std::atomic<std::uint64_t> data{0};
+};
+
 // Direct-mapped transposition table: one slot per index, no ageing. Its number of slots is
 // a power of two, so the index is a mask of the key.
 class HashTable {
 public:
     // 32 MiB hold 2^20 slots, the table's size unless a user asks for another.
     static constexpr int DefaultMegabytes = 32;
+    static constexpr int Slots = 1 << 20;  // of the default table
     // From one MiB to 16 GiB, as much as makes sense on a machine of 24 GiB.
     static constexpr int MinMegabytes = 1, MaxMegabytes = 16384;
 
@@ -47,22 +59,25 @@ public:
     static constexpr int slotsFor(int megabytes) {
         const std::size_t bytes = static_cast<std::size_t>(std::clamp(megabytes, MinMegabytes, MaxMegabytes)) << 20;
         int slots = 1;
-        while (static_cast<std::size_t>(slots) * 2 * sizeof(HashEntry) <= bytes) slots *= 2;
+        while (static_cast<std::size_t>(slots) * 2 * sizeof(HashSlot) <= bytes) slots *= 2;
         return slots;
     }
     // Makes the table as large as slotsFor says, every slot empty. Should the memory not be
-    // there, the table keeps its default size and the allocation failure is thrown.
+    // there, the table keeps its default size and the allocation failure is thrown. Not
+    // while a search runs: a parallel search's threads are all stopped between searches.
     void resize(int megabytes);
-    // The slot of this position, or null when the slot holds another key.
+    // This thread's copy of the slot of this position, valid until the thread's next probe;
+    // null when the slot holds another key (or was torn by two threads' stores).
     const HashEntry* probe(std::uint64_t key) const;
     void store(std::uint64_t key, int depth, int score, const Move& move, int bound);
     void store(std::uint64_t key, int depth, int score, int bound);
+    // Not while a search runs, as resize.
     void clear();
 
-    std::unique_ptr<HashEntry[]> entries;
+    std::unique_ptr<HashSlot[]> entries;
     int size = 0;  // slots
 };
 
-static_assert(HashTable::slotsFor(HashTable::DefaultMegabytes) == 1 << 20);
+static_assert(HashTable::slotsFor(HashTable::DefaultMegabytes) == HashTable::Slots);
 
 }  // namespace qev

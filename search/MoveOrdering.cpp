@@ -9,7 +9,7 @@
 
 namespace qev {
 
-int historyScores[2][64][64] = {};
+HistoryTable historyScores = {};
 
 namespace {
 
@@ -40,36 +40,40 @@ int pieceKey(const Move& move) {
     return 5 - move.piece + (move.castling != NoCastling ? CastlingBonus : 0);
 }
 
-int randomOrder() { return nextRandom() % 2 == 1 ? -1 : 1; }
+int randomOrder(std::uint32_t& randomState) { return nextRandom(randomState) % 2 == 1 ? -1 : 1; }
 
 }  // namespace
 
-int compareMoves(Move& a, Move& b) {
+int compareMoves(Move& a, Move& b) { return compareMoves(a, b, historyScores, processRandomState()); }
+
+int compareMoves(Move& a, Move& b, const HistoryTable& history, std::uint32_t& randomState) {
     const int keyA = orderKey(a), keyB = orderKey(b);
     if (keyA != keyB) return keyA > keyB ? -1 : 1;
     if (keyA > 0) {
         if (a.isPromotion != b.isPromotion) return a.isPromotion ? -1 : 1;
-        return randomOrder();
+        return randomOrder(randomState);
     }
     if (keyA < 0) {
         a.orderMark = b.orderMark = -1;
-        return randomOrder();
+        return randomOrder(randomState);
     }
     if (a.isCapture != b.isCapture) return a.isCapture ? -1 : 1;
     const bool advanceA = isAdvance(a), advanceB = isAdvance(b);
     if (advanceA != advanceB) return advanceA ? -1 : 1;
-    const int historyA = historyScores[a.colour][a.from][a.to], historyB = historyScores[b.colour][b.from][b.to];
+    const int historyA = history[a.colour][a.from][a.to], historyB = history[b.colour][b.from][b.to];
     if (historyA != historyB) return historyA > historyB ? -1 : 1;
     a.orderMark = b.orderMark = -1;
     const int pieceA = pieceKey(a), pieceB = pieceKey(b);
     if (pieceA != pieceB) return pieceA > pieceB ? -1 : 1;
-    return randomOrder();
+    return randomOrder(randomState);
 }
 
-void sortMoves(MoveList& list) {
+void sortMoves(MoveList& list) { sortMoves(list, historyScores, processRandomState()); }
+
+void sortMoves(MoveList& list, const HistoryTable& history, std::uint32_t& randomState) {
     // Insertion sort: each step compares neighbours only, so no answer can lead it out of the list.
     for (int i = 1; i < list.count; ++i) {
-        for (int j = i; j > 0 && compareMoves(list.moves[j - 1], list.moves[j]) > 0; --j) {
+        for (int j = i; j > 0 && compareMoves(list.moves[j - 1], list.moves[j], history, randomState) > 0; --j) {
             std::swap(list.moves[j - 1], list.moves[j]);
         }
     }
@@ -86,7 +90,7 @@ void bringToFront(MoveList& list, int index, const Move& front) {
 }  // namespace
 
 void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
-    sortMoves(list);
+    sortMoves(list, *history, *randomState);
     followPV = true;
     if (iterationDepth <= 1) return;
 
@@ -113,7 +117,7 @@ void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
         return;
     }
 
-    const HashEntry* entry = hashTable->probe(key);
+    const HashEntry* entry = table->probe(key);
     if (entry == nullptr || entry->move().isEmpty()) return;
     const Move stored = entry->move();
     for (int i = 0; i < list.count; ++i) {

@@ -40,7 +40,7 @@ int Search::quiesce(Board& board, int alpha, int beta) {
 
     // 3. Mate scores the same at any ply here; stalemate is not recognised.
     if (list.count == 0 && inCheck) {
-        hashTable->store(key, GameEndStoredDepth, -MateScore, ExactScore);
+        table->store(key, GameEndStoredDepth, -MateScore, ExactScore);
         return -MateScore;
     }
     return alpha;

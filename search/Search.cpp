@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <thread>
 
 #include "board/Board.h"
 #include "board/Verification.h"
+#include "search/HelperThread.h"
 
 namespace qev {
 
@@ -13,6 +15,8 @@ std::int64_t nowMilliseconds() {
     const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
+
+int hardwareThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 bool AspirationWindow::update(int depth, int score) {
     const bool searchedFullWindow = fullWindow();
@@ -38,9 +42,29 @@ bool AspirationWindow::update(int depth, int score) {
 Search::Search(const EvaluationParameters& weights)
     : evaluation(std::make_unique<Evaluation>(weights)),
       hashTable(std::make_unique<HashTable>()),
-      moveLists(std::make_unique<MoveList[]>(QuiescencePlyLimit)) {
+      moveLists(std::make_unique<MoveList[]>(QuiescencePlyLimit)),
+      table(hashTable.get()) {
     // Every row starts empty, so a table hit that copies a row never reads an unwritten length.
     for (int row = 0; row < MaxPly; ++row) pvLength[row] = row;
+}
+
+Search::Search(const EvaluationParameters& weights, HashTable& shared)
+    : evaluation(std::make_unique<Evaluation>(weights)),
+      moveLists(std::make_unique<MoveList[]>(QuiescencePlyLimit)),
+      table(&shared) {
+    for (int row = 0; row < MaxPly; ++row) pvLength[row] = row;
+}
+
+// Out of line: the helpers' type is complete only here.
+Search::~Search() = default;
+
+int Search::setThreads(int count) {
+    const int wanted = std::clamp(count, 1, hardwareThreads());
+    helpers.clear();
+    for (int number = 1; number < wanted; ++number) {
+        helpers.push_back(std::make_unique<HelperThread>(evaluation->parameters, *table, number));
+    }
+    return wanted;
 }
 
 void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::int64_t deadline) {
@@ -50,6 +74,8 @@ void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::
     iterationDepth = depth;
     aborted = false;
     this->deadline = deadline;
+    // The owner's table may have been replaced (resized) since the last call.
+    if (hashTable) table = hashTable.get();
     int score;
     try {
         score = alphaBeta(board, depth, alpha, beta);
@@ -71,6 +97,10 @@ void Search::checkClock() {
     if (nodeLimit > 0 && nodes >= nodeLimit && deadline != NoDeadline) throw Abort{};
     // The clock every 1024 moves only: reading it costs more than a node.
     if ((nodes & 1023) != 0) return;
+    if (stopFlag != nullptr) {
+        nodeCounter->store(totalNodes + nodes, std::memory_order_relaxed);
+        if (stopFlag->load(std::memory_order_relaxed)) throw Abort{};
+    }
     if (nowMilliseconds() >= deadline) throw Abort{};
     if (stopRequested && stopRequested() && deadline != NoDeadline) throw Abort{};
 }

@@ -1,20 +1,25 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "board/Move.h"
 #include "board/MoveList.h"
+#include "board/Random.h"
 #include "eval/Evaluation.h"
 #include "eval/EvaluationParameters.h"
 #include "eval/EvaluationTables.h"
 #include "search/HashTable.h"
+#include "search/MoveOrdering.h"
 
 namespace qev {
 
 class Board;
+class HelperThread;
 
 // Scores are from the side to move's view; a pawn is 100.
 inline constexpr int MateScore = 10000;
@@ -44,6 +49,9 @@ inline constexpr std::int64_t NoDeadline = INT64_MAX;
 inline constexpr std::array<int, 24> AspirationWindows = {100, 100, 100, 66, 50, 50, 33, 20, 20, 20, 20, 20,
                                                           20,  20,  20,  20, 20, 20, 20, 20, 20, 20, 20, 20};
 
+// The threads a parallel search may use: one per hardware thread (at least one).
+int hardwareThreads();
+
 // Milliseconds of a monotonic clock: never wraps and never steps back.
 std::int64_t nowMilliseconds();
 
@@ -68,7 +76,9 @@ struct AspirationWindow {
 class Search {
 public:
     explicit Search(const EvaluationParameters& weights);
-    virtual ~Search() = default;
+    // A helper thread's search: it owns no table and searches the one it is given.
+    Search(const EvaluationParameters& weights, HashTable& shared);
+    virtual ~Search();
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
 
@@ -110,6 +120,27 @@ public:
     // the table nor stores its score there, as that score is not the position's.
     bool rootFiltered = false;
     MoveList rootMoves;
+
+    // What the searches use: the table (hashTable, or the shared one of a helper), the history
+    // scores and the generator of the tie-breaks. The main search's are the program-wide ones.
+    HashTable* table = nullptr;
+    HistoryTable* history = &historyScores;
+    std::uint32_t* randomState = &processRandomState();
+    // A helper's only links to the main thread: the flag that ends its search at the next
+    // clock check, and where it publishes its node count there. Null for the main search.
+    const std::atomic<bool>* stopFlag = nullptr;
+    std::atomic<std::int64_t>* nodeCounter = nullptr;
+    // Off while helpers run: their entries for the root would end the main thread's call
+    // without a root move of its own (a bound cuts off before any move is recorded).
+    bool rootCutoffs = true;
+
+    // The threads beside this one that a parallel search runs (none: one thread).
+    int threads() const { return static_cast<int>(helpers.size()) + 1; }
+    // From 1 to hardwareThreads(); returns the count set.
+    int setThreads(int count);
+    std::vector<std::unique_ptr<HelperThread>> helpers;
+    // Moves made by the helpers of every search since construction.
+    std::int64_t helperNodes = 0;
 
 private:
     // Thrown at the clock check and caught in searchIteration, which takes back the path.

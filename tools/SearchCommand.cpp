@@ -45,14 +45,18 @@ bool startGame(Engine& engine, const char* fen) {
 
 int runSearch(int argc, char** argv) {
     int depth = 0;
+    int threads = 1;
     std::optional<std::string> fen;
     ToolArguments arguments("search", "Searches the position to DEPTH with a fixed seed: the thinking lines, then "
                             "\"bestmove MOVE score S\" (none for a side without a move).");
     arguments.operand("DEPTH", "the last iteration, 1 to 64", depth, 1, MaxSearchDepth);
     arguments.optionalOperand("FEN", "the position as a FEN, in quotes (default: the initial position)", fen);
+    arguments.option("threads", "N", "the search's threads, 1 to the hardware threads (default 1)", threads, 1,
+                     hardwareThreads());
     if (const auto status = arguments.parse(argc, argv)) return *status;
     seedRandom(SearchSeed);
     Engine engine;
+    engine.setThreads(threads);
     if (!startGame(engine, fen ? fen->c_str() : nullptr)) return ToolUsageError;
     engine.post = true;
     const Move move = engine.think(NoTimeLimit, depth);
@@ -63,20 +67,26 @@ int runSearch(int argc, char** argv) {
 
 int runBench(int argc, char** argv) {
     int depth = DefaultBenchDepth;
+    int threads = 1;
     ToolArguments arguments("bench", "Searches a fixed set of positions, one line each, then the node total (the same "
                             "on every run), the time and the speed.");
     arguments.optionalOperand("DEPTH", "the last iteration, 1 to 64 (default 7)", depth, 1, MaxSearchDepth);
+    arguments.option("threads", "N", "the search's threads, 1 to the hardware threads (default 1); the total then "
+                     "counts every thread's moves", threads, 1, hardwareThreads());
     if (const auto status = arguments.parse(argc, argv)) return *status;
     seedRandom(SearchSeed);
     Engine engine;
+    engine.setThreads(threads);
+    // Every thread's moves: with several threads the speed is that of them all.
+    const auto allNodes = [&engine] { return engine.search->totalNodes + engine.search->helperNodes; };
     std::int64_t totalNodes = 0;
     const std::int64_t start = nowMilliseconds();
     int number = 0;
     for (const char* fen : BenchPositions) {
         if (!startGame(engine, fen)) return ToolUsageError;
-        const std::int64_t before = engine.search->totalNodes;
+        const std::int64_t before = allNodes();
         const Move move = engine.think(NoTimeLimit, depth);
-        const std::int64_t nodes = engine.search->totalNodes - before;
+        const std::int64_t nodes = allNodes() - before;
         totalNodes += nodes;
         std::printf("%d bestmove %s score %d depth %d nodes %lld\n", ++number, moveToText(move).c_str(),
                     move.orderMark, engine.depth, static_cast<long long>(nodes));
@@ -88,8 +98,8 @@ int runBench(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration searchRegistration{"search", "search DEPTH [FEN]", &runSearch};
-const ToolRegistration benchRegistration{"bench", "bench [DEPTH]", &runBench};
+const ToolRegistration searchRegistration{"search", "search DEPTH [FEN] [--threads N]", &runSearch};
+const ToolRegistration benchRegistration{"bench", "bench [DEPTH] [--threads N]", &runBench};
 
 }  // namespace
 

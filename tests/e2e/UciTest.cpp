@@ -9,6 +9,7 @@
 
 #include "board/Board.h"
 #include "board/Move.h"
+#include "search/Search.h"
 #include "support/Boards.h"
 #include "support/Dialogue.h"
 #include "support/Process.h"
@@ -24,11 +25,12 @@ const std::string StartBoard = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 const std::string StartFen = StartBoard + " w KQkq - 0 1";
 // The console's banner and prompt, the empty line that ends the prompt's line, and the
 // answer to the "uci" that the console read.
+const std::string Threads = std::to_string(hardwareThreads());
 const std::string Handshake =
     "id name QEV\nid author the QEV developers\n"
     "option name Hash type spin default 32 min 1 max 16384\n"
     "option name Clear Hash type button\n"
-    "option name Threads type spin default 1 min 1 max 1\n"
+    "option name Threads type spin default 1 min 1 max " + Threads + "\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
@@ -242,9 +244,10 @@ TEST(Uci, OptionsAreTakenClampedOrRefused) {
     const ExchangeCase cases[] = {
         {"names without regard to case", "setoption name hash value 1\nsetoption name MULTIPV value 2\nsetoption name ponder value TRUE\n", ""},
         {"button", "setoption name Clear Hash\n", ""},
-        {"out of range", "setoption name Hash value 0\nsetoption name Threads value 4\n",
+        {"out of range", "setoption name Hash value 0\nsetoption name Threads value 0\nsetoption name Threads value 99999\n",
          "info string option Hash 0 is out of range 1 to 16384; set to 1\n"
-         "info string option Threads 4 is out of range 1 to 1; set to 1\n"},
+         "info string option Threads 0 is out of range 1 to " + Threads + "; set to 1\n"
+         "info string option Threads 99999 is out of range 1 to " + Threads + "; set to " + Threads + "\n"},
         {"no number", "setoption name Move Overhead value soon\nsetoption name Hash\n",
          "info string option Move Overhead needs a whole number from 0 to 5000, not 'soon'; unchanged\n"
          "info string option Hash needs a whole number from 1 to 16384, not ''; unchanged\n"},

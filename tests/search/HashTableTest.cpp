@@ -73,6 +73,78 @@ TEST_F(HashTableTest, ClearedTableMissesAndItsZeroSlotGivesNothing) {
     EXPECT_TRUE(zero->move().isEmpty());
 }
 
+TEST_F(HashTableTest, EveryFieldComesBackAtItsWidestValue) {
+    // The slot packs the entry into one word: each field at the top of its range must survive.
+    Move move;
+    move.to = 63;
+    move.from = 62;
+    move.piece = King;
+    move.colour = Black;
+    move.promotion = Queen;
+    move.castling = QueenSide;
+    move.capturedPiece = King;
+    move.capturedColour = Empty;
+    move.isCapture = move.isPromotion = move.givesCheck = 1;
+    move.orderMark = -5;
+    struct Case {
+        int depth, score, bound;
+    };
+    const Case cases[] = {{255, -MateScore, LowerBound}, {0, MateScore, UpperBound}, {12, -1, ExactScore},
+                          {200, 32767, ExactScore},       {1, -32768, UpperBound}};
+    std::uint64_t key = 0xFEDCBA9876543210ull;
+    for (const Case& c : cases) {
+        key += 0x100001;
+        table->store(key, c.depth, c.score, move, c.bound);
+        const HashEntry* entry = table->probe(key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->key(), key);
+        EXPECT_EQ(entry->depth, c.depth);
+        EXPECT_EQ(entry->score, c.score);
+        EXPECT_EQ(entry->bound, c.bound);
+        Move expected = move;
+        expected.orderMark = 0;
+        EXPECT_EQ(entry->move(), expected);
+    }
+}
+
+TEST_F(HashTableTest, SlotTornBetweenTwoStoresIsAMiss) {
+    // What a reader sees when another thread's store came between its two loads: the key
+    // word of one store with the data word of the other.
+    const std::uint64_t first = 0x1111222233334444ull, second = first ^ (1ull << 50);
+    ASSERT_EQ(table->slotIndex(first), table->slotIndex(second));
+    HashSlot& slot = table->entries[table->slotIndex(first)];
+    table->store(first, 4, 25, someMove(6, 21), LowerBound);
+    const std::uint64_t firstCheck = slot.check.load();
+    table->store(second, 7, -30, someMove(1, 18), ExactScore);
+    slot.check.store(firstCheck);
+    EXPECT_EQ(table->probe(first), nullptr);
+    EXPECT_EQ(table->probe(second), nullptr);
+    // A torn slot holds no deeper entry of either position, so the next store replaces it.
+    table->store(first, 1, 5, UpperBound);
+    const HashEntry* entry = table->probe(first);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->depth, 1);
+}
+
+TEST_F(HashTableTest, ResizeKeepsThePowerOfTwoThatFits) {
+    EXPECT_EQ(table->size, 1 << 20);
+    EXPECT_EQ(sizeof(HashSlot) * HashTable::Slots, 32u << 20);  // the default table is 32 MiB
+    const std::uint64_t key = 0xABCDEF0123456789ull;
+    struct Case {
+        std::size_t mebibytes;
+        int slots;
+    };
+    for (const Case c : {Case{1, 1 << 15}, Case{32, 1 << 20}, Case{63, 1 << 20}, Case{64, 1 << 21}, Case{0, 1 << 15}}) {
+        table->store(key, 3, 7, ExactScore);
+        table->resize(c.mebibytes);
+        EXPECT_EQ(table->size, c.slots) << c.mebibytes;
+        EXPECT_EQ(table->slotIndex(~0ull), static_cast<std::uint32_t>(c.slots - 1));
+        EXPECT_EQ(table->probe(key), nullptr);  // empty after a resize
+        table->store(key, 3, 7, ExactScore);
+        ASSERT_NE(table->probe(key), nullptr);
+    }
+}
+
 // A planted root entry decides the root search before any move is made, or is ignored.
 struct CutoffCase {
     const char* name;
@@ -130,8 +202,8 @@ TEST(HashTableSize, LargestPowerOfTwoThatFitsTheMegabytes) {
         SCOPED_TRACE(megabytes);
         const std::size_t slots = static_cast<std::size_t>(HashTable::slotsFor(megabytes));
         EXPECT_EQ(slots & (slots - 1), 0u);
-        EXPECT_LE(slots * sizeof(HashEntry), megabytes * MiB);
-        EXPECT_GT(2 * slots * sizeof(HashEntry), megabytes * MiB);
+        EXPECT_LE(slots * sizeof(HashSlot), megabytes * MiB);
+        EXPECT_GT(2 * slots * sizeof(HashSlot), megabytes * MiB);
     }
     EXPECT_EQ(HashTable::slotsFor(32), 1 << 20);
     EXPECT_EQ(HashTable::slotsFor(0), HashTable::slotsFor(1));
