@@ -113,9 +113,12 @@ TEST(XBoard, CommandsAnswersAndLog) {
          "Error (unknown command): d5e6\n",
          "force\nXBoard move d2d4\nXBoard move a7a6\nXBoard move d4d5\nXBoard move a6a5\nXBoard move e2e4\nwhite\n"
          "Error (unknown command): d5e6\n\n"},
-        {"promotion letters", "force\nh2h4\ng7g5\nh4g5\nh7h6\ng5h6\nf8g7\nh6h7\na7a6\nh7g8n\nundo\nh7g8N\n", "",
+        // xboard writes the piece in lower case; a letter that names no piece is a queen.
+        {"promotion letters", "force\nh2h4\ng7g5\nh4g5\nh7h6\ng5h6\nf8g7\nh6h7\na7a6\nh7g8n\nundo\nh7g8N\nundo\n"
+         "h7g8r\nundo\nh7g8b\nundo\nh7g8q\nundo\nh7g8x\n", "",
          "force\nXBoard move h2h4\nXBoard move g7g5\nXBoard move h4g5\nXBoard move h7h6\nXBoard move g5h6\n"
-         "XBoard move f8g7\nXBoard move h6h7\nXBoard move a7a6\nXBoard move h7g8Q\nundo\nXBoard move h7g8N\n"},
+         "XBoard move f8g7\nXBoard move h6h7\nXBoard move a7a6\nXBoard move h7g8N\nundo\nXBoard move h7g8N\nundo\n"
+         "XBoard move h7g8R\nundo\nXBoard move h7g8B\nundo\nXBoard move h7g8Q\nundo\nXBoard move h7g8Q\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
