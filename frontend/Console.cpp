@@ -13,6 +13,7 @@
 #include "frontend/Words.h"
 #include "frontend/XBoard.h"
 #include "search/TimeControl.h"
+#include "search/HashTable.h"
 #include "tuning/TestAndTune.h"
 #include "tuning/ToolFiles.h"
 
@@ -122,7 +123,10 @@ void computerMove(ConsoleState& state) {
 int runConsole(const ProgramArguments& arguments) {
     std::printf("\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n");
     auto engine = std::make_unique<Engine>();
-    applyProgramArguments(arguments, *engine);
+    if (!applyProgramArguments(arguments, *engine)) {
+        std::fprintf(stderr, "qev: no memory for a table of %d MiB; it keeps %d MiB\n", arguments.hashMebibytes,
+                     HashTable::DefaultMegabytes);
+    }
     currentEngine = engine.get();
     // Declared after the engine, so the pointer is cleared before the engine goes.
     struct ClearCurrentEngine {

@@ -49,22 +49,23 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
                 parsed.threads = hardwareThreads();
             }
         } else {
-            const auto mebibytes = readCount(value, MinHashMebibytes, MaxHashMebibytes);
+            const auto mebibytes = readCount(value, HashTable::MinMegabytes, HashTable::MaxMegabytes);
             if (!mebibytes) {
-                error = "--hash takes MiB from " + std::to_string(MinHashMebibytes) + " to " +
-                        std::to_string(MaxHashMebibytes) + ", not \"" + std::string(value) + "\"";
+                error = "--hash takes MiB from " + std::to_string(HashTable::MinMegabytes) + " to " +
+                        std::to_string(HashTable::MaxMegabytes) + ", not \"" + std::string(value) + "\"";
                 return std::nullopt;
             }
-            parsed.hashMebibytes = static_cast<std::size_t>(*mebibytes);
+            parsed.hashMebibytes = static_cast<int>(*mebibytes);
         }
     }
     return parsed;
 }
 
-void applyProgramArguments(const ProgramArguments& arguments, Engine& engine) {
-    if (arguments.hashMebibytes != 0) engine.search->hashTable->resize(arguments.hashMebibytes);
+bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine) {
+    const bool sized = arguments.hashMebibytes == 0 || engine.resizeHash(arguments.hashMebibytes);
     // After the table: the helpers search the one the engine keeps.
     engine.setThreads(arguments.threads);
+    return sized;
 }
 
 }  // namespace qev

@@ -3,7 +3,6 @@
 // cannot pass them): qev [--threads N] [--hash MIB]. Without any, every mode is as it
 // always was: one thread and the default table.
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,12 +11,10 @@ namespace qev {
 class Engine;
 
 inline constexpr const char* ProgramUsage = "usage: qev [--threads N] [--hash MIB]";
-// The table sizes --hash takes, in MiB.
-inline constexpr std::size_t MinHashMebibytes = 1, MaxHashMebibytes = 16384;
 
 struct ProgramArguments {
     int threads = 1;
-    std::size_t hashMebibytes = 0;  // 0: the default table
+    int hashMebibytes = 0;  // 0: the default table; otherwise within the table's bounds
     // A note for standard error about an argument that was taken in part (a clamped count).
     std::string note;
 };
@@ -25,7 +22,8 @@ struct ProgramArguments {
 // The arguments after the program's name; none when one is unknown or bad, with the reason in error.
 std::optional<ProgramArguments> parseProgramArguments(int count, const char* const* arguments, std::string& error);
 
-// Gives the engine the threads and the table the arguments ask for.
-void applyProgramArguments(const ProgramArguments& arguments, Engine& engine);
+// Gives the engine the threads and the table the arguments ask for; false when the memory for
+// the table is not there (the table then keeps its default size).
+bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine);
 
 }  // namespace qev
