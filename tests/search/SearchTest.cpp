@@ -153,6 +153,19 @@ struct WindowStep {
     int searchAlpha, searchBeta;  // the window that call searches
 };
 
+// Feeds the scores in turn and checks what each leaves.
+template <std::size_t N>
+void expectSteps(AspirationWindow& window, const WindowStep (&steps)[N]) {
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.depth * 100000 + step.score);
+        EXPECT_EQ(window.update(step.depth, step.score), step.deepens);
+        EXPECT_EQ(window.alpha, step.alpha);
+        EXPECT_EQ(window.beta, step.beta);
+        EXPECT_EQ(window.searchAlpha(), step.searchAlpha);
+        EXPECT_EQ(window.searchBeta(), step.searchBeta);
+    }
+}
+
 TEST(AspirationWindow, FailsWidenAndBothTwiceGiveTheFullWindow) {
     constexpr WindowStep Steps[] = {
         {1, 30, true, -70, 130, -70, 130},
@@ -169,14 +182,7 @@ TEST(AspirationWindow, FailsWidenAndBothTwiceGiveTheFullWindow) {
     AspirationWindow window;
     EXPECT_EQ(window.searchAlpha(), -MateScore);
     EXPECT_EQ(window.searchBeta(), MateScore);
-    for (const auto& step : Steps) {
-        SCOPED_TRACE(step.depth * 100000 + step.score);
-        EXPECT_EQ(window.update(step.depth, step.score), step.deepens);
-        EXPECT_EQ(window.alpha, step.alpha);
-        EXPECT_EQ(window.beta, step.beta);
-        EXPECT_EQ(window.searchAlpha(), step.searchAlpha);
-        EXPECT_EQ(window.searchBeta(), step.searchBeta);
-    }
+    expectSteps(window, Steps);
 }
 
 TEST(AspirationWindow, UnequalCountersStillReachTheFullWindow) {
@@ -195,14 +201,7 @@ TEST(AspirationWindow, UnequalCountersStillReachTheFullWindow) {
         {5, -120, true, -170, -70, -10000, 10000},
     };
     AspirationWindow window;
-    for (const auto& step : Steps) {
-        SCOPED_TRACE(step.depth * 100000 + step.score);
-        EXPECT_EQ(window.update(step.depth, step.score), step.deepens);
-        EXPECT_EQ(window.alpha, step.alpha);
-        EXPECT_EQ(window.beta, step.beta);
-        EXPECT_EQ(window.searchAlpha(), step.searchAlpha);
-        EXPECT_EQ(window.searchBeta(), step.searchBeta);
-    }
+    expectSteps(window, Steps);
     EXPECT_EQ(window.failLows, 3);
     EXPECT_EQ(window.failHighs, 2);
 }
