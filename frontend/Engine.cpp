@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "eval/WeightsFile.h"
 #include "search/Driver.h"
 #include "search/Search.h"
 
@@ -20,6 +21,14 @@ void Engine::newGame(bool clearHash) {
     result = inProgress;
     board->reset();
     if (clearHash) search->hashTable->clear();
+}
+
+bool Engine::loadWeights(const std::string& path, std::string& error) {
+    EvaluationParameters weights;
+    if (!path.empty() && !readWeightsFile(path, weights, error)) return false;
+    // The evaluation keeps its own copy of the weights, so it is built anew.
+    search->evaluation = std::make_unique<Evaluation>(weights);
+    return true;
 }
 
 const char* Engine::resultText(int result) {

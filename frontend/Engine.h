@@ -39,6 +39,10 @@ public:
     // Searches the position for the side to move; the score travels in the move's orderMark.
     Move think(int timeLimit, int depthLimit);
     static const char* resultText(int result);
+    // Plays with the tunable weights of a weights file from the next search on; an empty path
+    // brings back the built-in weights. A file that is refused leaves the weights as they were,
+    // and error says why.
+    bool loadWeights(const std::string& path, std::string& error);
 
     std::unique_ptr<Search> search;
     int result = inProgress;

@@ -9,50 +9,6 @@ namespace qev {
 
 namespace {
 
-using P = EvaluationParameters;
-
-}  // namespace
-
-const TunableName TunableNames[TunableCount] = {
-    {"doubledPawn", &P::doubledPawn},
-    {"backwardPawn", &P::backwardPawn},
-    {"passedPawnPerRank", &P::passedPawnPerRank},
-    {"passedPawnFreePath", &P::passedPawnFreePath},
-    {"rookHalfOpenFile", &P::rookHalfOpenFile},
-    {"rookOpenFile", &P::rookOpenFile},
-    {"rookOnSeventh", &P::rookOnSeventh},
-    {"bishopLineOnMajor", &P::bishopLineOnMajor},
-    {"rookLineOnRoyal", &P::rookLineOnRoyal},
-    {"knightNearEnemyEarly", &P::knightNearEnemyEarly},
-    {"knightNearEnemy", &P::knightNearEnemy},
-    {"knightOutpost", &P::knightOutpost},
-    {"knightKingDistance", &P::knightKingDistance},
-    {"bishopEndgame", &P::bishopEndgame},
-    {"bishopKingZone", &P::bishopKingZone},
-    {"enPriseMiddlegame", &P::enPriseMiddlegame},
-    {"enPriseEndgame", &P::enPriseEndgame},
-    {"pinnedMiddlegame", &P::pinnedMiddlegame},
-    {"pinnedEndgame", &P::pinnedEndgame},
-    {"isolatedPawnFileA", &P::isolatedPawnFileA},
-    {"isolatedPawnFileB", &P::isolatedPawnFileB},
-    {"isolatedPawnFileC", &P::isolatedPawnFileC},
-    {"isolatedPawnFileD", &P::isolatedPawnFileD},
-    {"isolatedPawnFileE", &P::isolatedPawnFileE},
-    {"isolatedPawnFileF", &P::isolatedPawnFileF},
-    {"isolatedPawnFileG", &P::isolatedPawnFileG},
-    {"isolatedPawnFileH", &P::isolatedPawnFileH},
-    {"shieldPawnAdvancedOne", &P::shieldPawnAdvancedOne},
-    {"shieldPawnAdvancedFar", &P::shieldPawnAdvancedFar},
-    {"shieldPawnMissing", &P::shieldPawnMissing},
-    {"stormFileOpen", &P::stormFileOpen},
-    {"stormPawnNear", &P::stormPawnNear},
-    {"stormPawnFar", &P::stormPawnFar},
-    {"kingOpenFile", &P::kingOpenFile},
-    {"kingAttacker", &P::kingAttacker},
-};
-
-namespace {
-
 // A real number that runs to the end of the text or to the given delimiter.
 bool readReal(std::string_view text, double& value) {
     const std::string copy(text);

@@ -10,13 +10,6 @@
 
 namespace qev {
 
-// The tunable weights by tuning index, named as the evaluation names its fields.
-struct TunableName {
-    const char* name;
-    int EvaluationParameters::*field;
-};
-extern const TunableName TunableNames[TunableCount];
-
 // One block of the statistics file: the state of the population after a generation.
 struct StatisticsBlock {
     int defaults[TunableCount] = {};

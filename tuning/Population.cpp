@@ -107,9 +107,12 @@ int readMembers(Population& members) {
     return header;
 }
 
-void writeMembers(int header, const Population& members) {
-    std::FILE* file = std::fopen(MembersTemporaryFileName, "w");
-    if (file == nullptr) return;
+void writeMembers(int header, const Population& members) { writeMembersFile(MembersFileName, header, members); }
+
+bool writeMembersFile(const std::string& path, int header, const Population& members) {
+    const std::string temporary = path + ".new";  // MembersTemporaryFileName for the members file
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr) return false;
     bool written = std::fprintf(file, "%d\n\n", header) > 0;
     for (const EvaluationParameters& member : members) {
         for (std::uint32_t t = 0; t < TunableCount && written; ++t)
@@ -119,8 +122,11 @@ void writeMembers(int header, const Population& members) {
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     // Only a complete file may take the old one's place; the next run trusts what it finds.
-    if (!written || std::rename(MembersTemporaryFileName, MembersFileName) != 0)
-        std::remove(MembersTemporaryFileName);
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 void writeAverageAndDeviation(const Population& members) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "eval/EvaluationParameters.h"
 
@@ -26,6 +27,8 @@ double populationDeviation(const Population& members, std::uint32_t t);
 int readMembers(Population& members);
 // Replaces the members file as a whole: a failed write leaves the old file in place.
 void writeMembers(int header, const Population& members);
+// The same for a members file of another name; false when it could not be written.
+bool writeMembersFile(const std::string& path, int header, const Population& members);
 // Appends one block of means and deviations to the statistics file.
 void writeAverageAndDeviation(const Population& members);
 

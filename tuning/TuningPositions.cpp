@@ -1,0 +1,107 @@
+#include "tuning/TuningPositions.h"
+
+#include <memory>
+
+#include "board/Board.h"
+#include "board/San.h"
+#include "frontend/Engine.h"
+#include "search/Search.h"
+
+namespace qev {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+double whiteResult(Outcome outcome) {
+    return outcome == Outcome::WhiteWins ? 1.0 : outcome == Outcome::BlackWins ? 0.0 : 0.5;
+}
+
+TuningPosition snapshot(const Board& board, double result) {
+    TuningPosition position{};
+    for (int square = 0; square < 64; ++square) {
+        position.pieces[square] = board.pieces[square];
+        position.colours[square] = board.colours[square];
+    }
+    position.sideToMove = board.sideToMove;
+    position.plies = static_cast<std::int16_t>(board.historyCount);
+    position.result = static_cast<float>(result);
+    return position;
+}
+
+bool quiet(Board& board, Search& search) {
+    const int side = board.sideToMove;
+    if (board.isAttacked(board.kingSquare[side], side)) return false;
+    const int standing = search.evaluation->evaluate(board);
+    search.ply = 0;
+    const int resolved = search.quiesce(board, -MateScore, MateScore);
+    return resolved == standing && resolved > -MateBand && resolved < MateBand;
+}
+
+}  // namespace
+
+void addGamePositions(const PgnGame& game, Outcome outcome, Search& search, PositionSet& set) {
+    ++set.games;
+    if (outcome == Outcome::Unfinished) return;
+    auto board = std::make_unique<Board>();
+    const double result = whiteResult(outcome);
+    std::vector<TuningPosition> kept;
+    std::string_view text = game.moveText;
+    while (!text.empty()) {
+        while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+        std::size_t end = 0;
+        while (end < text.size() && !isSpace(text[end])) ++end;
+        std::string_view token = text.substr(0, end);
+        text.remove_prefix(end);
+        // Move numbers, "12." or "12...", also with the move written against them.
+        std::size_t digits = 0;
+        while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
+        if (digits > 0 && digits < token.size() && token[digits] == '.') {
+            token.remove_prefix(digits);
+            while (!token.empty() && token.front() == '.') token.remove_prefix(1);
+        }
+        if (token.empty()) continue;
+        if (board->historyCount >= MaxGamePlies) break;
+        Move move = parseMove(*board, token);
+        if (move.isEmpty()) move = parseSan(*board, token);
+        if (move.isEmpty()) {
+            ++set.gamesUnreadable;
+            return;
+        }
+        board->makeMove(move);
+        if (board->historyCount < OpeningPliesSkipped) continue;
+        ++set.positionsSeen;
+        if (quiet(*board, search)) kept.push_back(snapshot(*board, result));
+    }
+    ++set.gamesUsed;
+    set.positions.insert(set.positions.end(), kept.begin(), kept.end());
+}
+
+PositionSet loadPositions(const std::vector<PgnFile>& files) {
+    // The quiescence search orders its moves with the process-wide history and generator, so
+    // the loading runs on one thread.
+    PositionSet set;
+    auto search = std::make_unique<Search>(EvaluationParameters());
+    search->deadline = NoDeadline;
+    for (const PgnFile& file : files) {
+        const std::vector<Outcome> outcomes = fileOutcomes(file);
+        for (std::size_t g = 0; g < file.games.size(); ++g) addGamePositions(file.games[g], outcomes[g], *search, set);
+    }
+    return set;
+}
+
+void placePosition(Board& board, const TuningPosition& position) {
+    for (int square = 0; square < 64; ++square) {
+        board.pieces[square] = position.pieces[square];
+        board.colours[square] = position.colours[square];
+        if (position.colours[square] != Empty && position.pieces[square] == King)
+            board.kingSquare[position.colours[square]] = static_cast<std::int8_t>(square);
+    }
+    board.sideToMove = position.sideToMove;
+    board.castlingRights[White] = board.castlingRights[Black] = 0;
+    board.enPassantFile = NoEnPassant;
+    board.historyCount = position.plies;
+    board.refresh();
+}
+
+}  // namespace qev
