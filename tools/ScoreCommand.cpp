@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/SprtArguments.h"
 #include "tools/Tool.h"
 #include "tuning/MatchScore.h"
 
@@ -12,21 +13,36 @@ namespace qev {
 
 namespace {
 
+constexpr const char* ScoreUsage = "score PGN... [--sprt ELO0 ELO1 [--alpha A] [--beta B]]";
+
 int runScore(int argc, char** argv) {
-    if (argc < 1) return usageError("usage: qev-tool score PGN...");
     std::vector<PgnFile> files;
+    SprtArguments sprt;
     for (int i = 0; i < argc; ++i) {
+        const SprtOption read = readSprtOption(argc, argv, i, sprt);
+        if (read == SprtOption::Bad) return ToolUsageError;
+        if (read == SprtOption::Read) continue;
+        if (argv[i][0] == '-' && argv[i][1] != '\0') return usageError("unknown option %s; usage: qev-tool %s", argv[i], ScoreUsage);
         std::ifstream in(argv[i], std::ios::binary);
         if (!in) return usageError("cannot read \"%s\"", argv[i]);
         std::ostringstream text;
         text << in.rdbuf();
         files.push_back(readPgn(text.str()));
     }
-    std::fputs(scoreTable(scoreFiles(files)).c_str(), stdout);
+    if (files.empty()) return usageError("usage: qev-tool %s", ScoreUsage);
+    if (!sprtArgumentsComplete(sprt)) return ToolUsageError;
+    const Scores scores = scoreFiles(files);
+    std::fputs(scoreTable(scores).c_str(), stdout);
+    // The ratio of the first player: engine 1 of a test, or White of the first game.
+    if (sprt.test && !scores.players.empty()) {
+        const PlayerScore& first = scores.players.front();
+        std::printf("%s, for %s\n", sprtLine(*sprt.test, sprtState(*sprt.test, first.wins, first.draws, first.losses)).c_str(),
+                    first.name.c_str());
+    }
     return 0;
 }
 
-const ToolRegistration scoreRegistration{"score", "score PGN...", &runScore};
+const ToolRegistration scoreRegistration{"score", ScoreUsage, &runScore};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/SprtArguments.h"
 #include "tools/Tool.h"
 #include "tuning/GameOrder.h"
 #include "tuning/ParallelTuning.h"
@@ -50,6 +51,7 @@ struct RunArguments {
 // --moves N shorten the games, --seed S fixes the run's draws.
 bool readRunArguments(int argc, char** argv, const char* usage, bool commandsAllowed, RunArguments& run) {
     run.options.jobs = cores();
+    SprtArguments sprt;
     run.options.seed = static_cast<std::uint32_t>(std::time(nullptr));
     bool haveCount = false;
     for (int i = 0; i < argc; ++i) {
@@ -61,6 +63,11 @@ bool readRunArguments(int argc, char** argv, const char* usage, bool commandsAll
             return number;
         };
         std::optional<long long> number;
+        if (commandsAllowed) {
+            const SprtOption read = readSprtOption(argc, argv, i, sprt);
+            if (read == SprtOption::Bad) return false;
+            if (read == SprtOption::Read) continue;
+        }
         if (option == "--jobs") {
             if (!(number = value(1, 1024))) return usageError("--jobs needs a number from 1 to 1024"), false;
             run.options.jobs = static_cast<int>(*number);
@@ -85,6 +92,8 @@ bool readRunArguments(int argc, char** argv, const char* usage, bool commandsAll
         }
     }
     if (!haveCount) return usageError("usage: qev-tool %s", usage), false;
+    if (!sprtArgumentsComplete(sprt)) return false;
+    run.options.sprt = sprt.test;
     return true;
 }
 
@@ -101,7 +110,7 @@ int runWithWorkers(bool evolution, const RunArguments& run) {
     return evolution ? runParallelEvolution(count, run.options, player) : runParallelTest(count, run.options, player);
 }
 
-constexpr const char* TestUsage = "test GAMES [--jobs N] [--commands]";
+constexpr const char* TestUsage = "test GAMES [--jobs N] [--commands] [--sprt ELO0 ELO1 [--alpha A] [--beta B]]";
 constexpr const char* EvolutionUsage = "evolution GENERATIONS [--jobs N]";
 
 int runTest(int argc, char** argv) {

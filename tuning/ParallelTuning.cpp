@@ -14,6 +14,7 @@
 #include "search/Search.h"
 #include "tuning/Evolution.h"
 #include "tuning/GameFile.h"
+#include "tuning/MatchScore.h"
 #include "tuning/Population.h"
 #include "tuning/TestAndTune.h"
 
@@ -217,9 +218,10 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
     int running = 0;
     int finished = 0;
     int wins[2] = {0, 0};
+    SprtState sprt;
     // Writes the games that have ended, in their order; false once a cut-off game is written.
     const auto writeReady = [&]() {
-        for (; written < games && reports[written]; ++written) {
+        for (; written < games && reports[written] && sprt.decision == SprtDecision::Continue; ++written) {
             const GameReport& report = *reports[written];
             char line[48];
             std::snprintf(line, sizeof line, "\ngame %d started ", written + 1);
@@ -227,11 +229,15 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
             if (!writeGame(TestingFileName, report)) return false;
             if (report.engine1Score == 1) ++wins[0];
             if (report.engine1Score == -1) ++wins[1];
+            // Colours alternate, so a pair of games is the unit the ratio is updated by.
+            if (options.sprt && (written + 1) % 2 == 0)
+                sprt = sprtState(*options.sprt, wins[0], written + 1 - wins[0] - wins[1], wins[1]);
         }
         return true;
     };
-    while (written < games) {
-        for (; running < options.jobs && next < games && stopSignal == 0; ++next, ++running) {
+    const auto decided = [&] { return sprt.decision != SprtDecision::Continue; };
+    while (written < games && !decided()) {
+        for (; running < options.jobs && next < games && stopSignal == 0 && !decided(); ++next, ++running) {
             orders[next].start = std::time(nullptr);
             player.start(next + 1, orders[next]);
         }
@@ -243,6 +249,8 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
             ++finished;
             reports[id - 1] = std::move(report);
             writeReady();
+            // A decided test needs none of the games still being played.
+            if (decided()) player.stopAll();
         } else if (event != GamePlayer::Event::TimedOut) {
             std::string note = event == GamePlayer::Event::Failed ? failureNote(id, report) : "stopped";
             if (event == GamePlayer::Event::Failed) reports[id - 1] = std::move(report);
@@ -253,13 +261,21 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
         }
         progress.update(finished, 0);
     }
-    std::string totals = games == 0 ? "\n\n" : "";
+    std::string totals = written == 0 ? "\n\n" : "";
     char line[96];
+    const int played = written;
     std::snprintf(line, sizeof line, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", wins[0], wins[1],
-                  games - wins[0] - wins[1]);
+                  played - wins[0] - wins[1]);
     if (std::FILE* file = std::fopen(TestingFileName, "a")) {
         std::fputs((totals + line).c_str(), file);
         std::fclose(file);
+    }
+    if (options.sprt) {
+        const EloEstimate elo = estimateElo(wins[0], wins[1], played - wins[0] - wins[1]);
+        char result[160];
+        std::snprintf(result, sizeof result, "after %d games: score %.1f%%, Elo %+.1f (95%% interval %+.1f to %+.1f)\n",
+                      played, 100 * elo.score, elo.elo, elo.low, elo.high);
+        progress.console("\n" + sprtLine(*options.sprt, sprt) + "\n" + result);
     }
     progress.finish(nullptr);
     return 0;

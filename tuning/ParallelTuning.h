@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tuning/GameOrder.h"
+#include "tuning/Sprt.h"
 
 namespace qev {
 
@@ -37,6 +39,8 @@ struct ParallelOptions {
     int moveLimit = 0;  // full moves a side; 0 for the tools' 120
     std::uint32_t seed = 0;
     bool progress = true;  // the live line on standard error
+    // A test stops once the ratio leaves its bounds after a pair of games.
+    std::optional<SprtTest> sprt;
 };
 
 // Exit statuses: 0, 1 when a worker failed, 128 + the signal when stopped.
