@@ -13,15 +13,22 @@ namespace qev {
 
 namespace {
 
-constexpr const char* ScoreUsage = "score PGN... [--sprt ELO0 ELO1 [--alpha A] [--beta B]]";
+constexpr const char* ScoreUsage = "score PGN... [--moves N] [--sprt ELO0 ELO1 [--alpha A] [--beta B]]";
 
 int runScore(int argc, char** argv) {
     std::vector<PgnFile> files;
     SprtArguments sprt;
+    int moveLimit = 0;
     for (int i = 0; i < argc; ++i) {
         const SprtOption read = readSprtOption(argc, argv, i, sprt);
         if (read == SprtOption::Bad) return ToolUsageError;
         if (read == SprtOption::Read) continue;
+        if (std::string(argv[i]) == "--moves") {
+            const auto number = i + 1 < argc ? parseInteger(argv[++i]) : std::nullopt;
+            if (!number || *number < 1 || *number > 300) return usageError("--moves needs a number from 1 to 300");
+            moveLimit = static_cast<int>(*number);
+            continue;
+        }
         if (argv[i][0] == '-' && argv[i][1] != '\0') return usageError("unknown option %s; usage: qev-tool %s", argv[i], ScoreUsage);
         std::ifstream in(argv[i], std::ios::binary);
         if (!in) return usageError("cannot read \"%s\"", argv[i]);
@@ -30,6 +37,9 @@ int runScore(int argc, char** argv) {
         files.push_back(readPgn(text.str()));
     }
     if (files.empty()) return usageError("usage: qev-tool %s", ScoreUsage);
+    // The games that name no limit of their own were stopped at this one.
+    if (moveLimit > 0)
+        for (PgnFile& file : files) setMoveLimit(file, moveLimit);
     if (!sprtArgumentsComplete(sprt)) return ToolUsageError;
     const Scores scores = scoreFiles(files);
     std::fputs(scoreTable(scores).c_str(), stdout);

@@ -120,7 +120,9 @@ int runTest(int argc, char** argv) {
     // One worker command a line, for a tool that runs commands on other machines. Without
     // --start, each game's header gives the time the worker started it.
     const std::string program = shellQuoted(programPath());
-    for (const GameOrder& order : testOrders(static_cast<int>(run.count), run.options)) {
+    for (GameOrder& order : testOrders(static_cast<int>(run.count), run.options)) {
+        // Their outputs make a file of their own: it names the move limit for its scorer.
+        order.moveLimitTag = true;
         std::string line = program + " " + WorkerCommand;
         const std::vector<std::string> arguments = orderArguments(order);
         for (std::size_t i = 0; i < arguments.size(); i += 2) {

@@ -41,6 +41,16 @@ void readTag(std::string_view text, std::size_t& position, PgnGame& game) {
     else if (name == "Black") game.black = value;
     else if (name == "Round") game.round = value;
     else if (name == "Result") game.result = value;
+    else if (name == "MoveLimit") {
+        int limit = 0;
+        bool number = !value.empty();
+        for (const char c : value) {
+            if (c < '0' || c > '9' || limit >= 100000) number = false;
+            if (!number) break;
+            limit = limit * 10 + (c - '0');
+        }
+        game.moveLimit = number ? limit : 0;
+    }
 }
 
 // "Engine 1 wins: 3" and the like, the lines that close a test run's file.
@@ -66,10 +76,10 @@ Outcome fromResult(std::string_view result) {
     return Outcome::Unfinished;
 }
 
-// The game as the tools ended it: a mate or stalemate on the board; the stop after 120 moves
-// a side; a repetition of the side to move's last search; otherwise the side to move gave up,
+// The game as the tools ended it: a mate or stalemate on the board; the stop after the move
+// limit (120 moves a side unless the game or the scorer names another); a repetition of the side to move's last search; otherwise the side to move gave up,
 // having seen itself mated.
-Outcome judgeFromMoves(std::string_view moveText) {
+Outcome judgeFromMoves(std::string_view moveText, int moveLimit) {
     auto board = std::make_unique<Board>();
     std::size_t at = 0;
     while (at < moveText.size()) {
@@ -95,7 +105,7 @@ Outcome judgeFromMoves(std::string_view moveText) {
     const int onBoard = resultOnBoard(*board);
     if (onBoard == stalemate) return Outcome::Draw;
     if (onBoard != inProgress) return side == White ? Outcome::BlackWins : Outcome::WhiteWins;
-    if (board->historyCount == 2 * GameMoveLimit) return Outcome::Draw;
+    if (board->historyCount == 2 * moveLimit) return Outcome::Draw;
     if (repetitions(*board) >= 3) return Outcome::Draw;
     return side == White ? Outcome::BlackWins : Outcome::WhiteWins;
 }
@@ -181,11 +191,16 @@ PgnFile readPgn(std::string_view text) {
     return file;
 }
 
+void setMoveLimit(PgnFile& file, int moveLimit) {
+    for (PgnGame& game : file.games)
+        if (game.moveLimit == 0) game.moveLimit = moveLimit;
+}
+
 Outcome judgeGame(const PgnGame& game) {
     if (const Outcome tagged = fromResult(game.result); tagged != Outcome::Unfinished) return tagged;
     if (const Outcome marked = fromResult(game.termination); marked != Outcome::Unfinished) return marked;
     if (game.termination != "*") return Outcome::Unfinished;
-    return judgeFromMoves(game.moveText);
+    return judgeFromMoves(game.moveText, game.moveLimit > 0 ? game.moveLimit : GameMoveLimit);
 }
 
 std::vector<Outcome> fileOutcomes(const PgnFile& file) {

@@ -13,6 +13,7 @@ struct PgnGame {
     std::string white, black, round, result;  // tags; empty when absent
     std::string moveText;
     std::string termination;  // "1-0", "0-1", "1/2-1/2", "*", or empty when the game has none
+    int moveLimit = 0;        // the MoveLimit tag: full moves a side before the tools stopped it; 0 when absent
 };
 
 struct PgnFile {
@@ -23,6 +24,8 @@ struct PgnFile {
 };
 
 PgnFile readPgn(std::string_view text);
+// The move limit of the games that do not name their own (the tools' 120 when none is set).
+void setMoveLimit(PgnFile& file, int moveLimit);
 
 enum class Outcome { WhiteWins, BlackWins, Draw, Unfinished };
 

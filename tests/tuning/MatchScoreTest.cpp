@@ -125,6 +125,34 @@ TEST(MatchScore, JudgesTheToolsGamesFromTheirMoves) {
     }
 }
 
+// Two moves a side, White to move: a resignation, unless the game was stopped after two moves.
+TEST(MatchScore, MoveLimitOfTheGameOrOfTheScorerMakesTheStopADraw) {
+    const std::string moves = "1. e2e4 e7e5 2. g1f3 b8c6 *";
+    const auto tagged = [&](const char* limit) {
+        std::string text = game("Engine 1", "Engine 2", "*", moves);
+        return text.insert(text.find("\n\n") + 1, std::string("[MoveLimit \"") + limit + "\"]\n");
+    };
+    struct Case {
+        std::string text;
+        int scorerLimit;  // 0: none given
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {game("Engine 1", "Engine 2", "*", moves), 0, Outcome::BlackWins},
+        {game("Engine 1", "Engine 2", "*", moves), 2, Outcome::Draw},
+        {tagged("2"), 0, Outcome::Draw},
+        {tagged("3"), 2, Outcome::BlackWins},  // the game's own tag wins over the scorer's limit
+        {tagged("x2"), 0, Outcome::BlackWins},  // no number: no limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " scored with " + std::to_string(c.scorerLimit));
+        PgnFile file = readPgn(c.text);
+        ASSERT_EQ(file.games.size(), 1u);
+        if (c.scorerLimit > 0) setMoveLimit(file, c.scorerLimit);
+        EXPECT_EQ(judgeGame(file.games[0]), c.outcome);
+    }
+}
+
 TEST(MatchScore, MatchPlayedAgainAfterItWasCutOffCountsApart) {
     // Member 3's match: cut off in round 2 and played again; then cut off in round 1 and played again.
     const std::string file = game("Member 3", "Member 9", "*", "1. e2e4 e7e5 *", "1") +
