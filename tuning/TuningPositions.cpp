@@ -3,15 +3,12 @@
 #include <memory>
 
 #include "board/Board.h"
-#include "board/San.h"
 #include "frontend/Engine.h"
 #include "search/Search.h"
 
 namespace qev {
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 double whiteResult(Outcome outcome) {
     return outcome == Outcome::WhiteWins ? 1.0 : outcome == Outcome::BlackWins ? 0.0 : 0.5;
@@ -46,32 +43,16 @@ void addGamePositions(const PgnGame& game, Outcome outcome, Search& search, Posi
     auto board = std::make_unique<Board>();
     const double result = whiteResult(outcome);
     std::vector<TuningPosition> kept;
-    std::string_view text = game.moveText;
-    while (!text.empty()) {
-        while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-        std::size_t end = 0;
-        while (end < text.size() && !isSpace(text[end])) ++end;
-        std::string_view token = text.substr(0, end);
-        text.remove_prefix(end);
-        // Move numbers, "12." or "12...", also with the move written against them.
-        std::size_t digits = 0;
-        while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
-        if (digits > 0 && digits < token.size() && token[digits] == '.') {
-            token.remove_prefix(digits);
-            while (!token.empty() && token.front() == '.') token.remove_prefix(1);
-        }
-        if (token.empty()) continue;
-        if (board->historyCount >= MaxGamePlies) break;
-        Move move = parseMove(*board, token);
-        if (move.isEmpty()) move = parseSan(*board, token);
-        if (move.isEmpty()) {
-            ++set.gamesUnreadable;
-            return;
-        }
-        board->makeMove(move);
-        if (board->historyCount < OpeningPliesSkipped) continue;
+    const bool readable = playMoveText(game.moveText, *board, true, [&](const Move&) {
+        // The position the move is made from: the last one, after the final move, is not kept
+        // (the game ended there, often by a rule the evaluation does not see).
+        if (board->historyCount < OpeningPliesSkipped) return;
         ++set.positionsSeen;
         if (quiet(*board, search)) kept.push_back(snapshot(*board, result));
+    });
+    if (!readable) {
+        ++set.gamesUnreadable;
+        return;
     }
     ++set.gamesUsed;
     set.positions.insert(set.positions.end(), kept.begin(), kept.end());

@@ -41,7 +41,7 @@ PositionSet positionsOf(const char* moves, Outcome outcome) {
 TEST(TuningPositions, KeepOnlyQuietPositionsAfterTheOpeningWithTheGamesResult) {
     const PositionSet set = positionsOf(Coordinates, Outcome::WhiteWins);
     EXPECT_EQ(set.gamesUsed, 1);
-    EXPECT_EQ(set.positionsSeen, 30 - OpeningPliesSkipped + 1);
+    EXPECT_EQ(set.positionsSeen, 30 - OpeningPliesSkipped);  // each position a move was made from
     ASSERT_GT(set.positions.size(), 0u);
     EXPECT_LT(set.positions.size(), static_cast<std::size_t>(set.positionsSeen));  // captures pending and checks go
     auto board = std::make_unique<Board>();
