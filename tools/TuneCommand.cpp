@@ -19,7 +19,7 @@ namespace qev {
 
 namespace {
 
-constexpr const char* TuneUsage = "tune PGN... [-o WEIGHTS] [--members FILE] [--jobs N] [--step S]";
+constexpr const char* TuneUsage = "tune PGN... [-o WEIGHTS] [--members FILE] [--jobs N] [--step S] [--hold-out H]";
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void onInterrupt(int) { interrupted = 1; }
@@ -29,7 +29,8 @@ struct TuneArguments {
     std::string weightsPath = "weights.txt";
     std::string membersPath;
     int jobs = 1;
-    int step = 8;
+    int step = 2;  // small steps, so the check positions see the fit go by
+    int holdOut = 5;  // one game in five checks the fit; 0 for none
 };
 
 bool readTuneArguments(int argc, char** argv, TuneArguments& run) {
@@ -41,6 +42,11 @@ bool readTuneArguments(int argc, char** argv, TuneArguments& run) {
         if (option == "-o" || option == "--members") {
             if (!hasValue) return usageError("%s needs a file name", option.c_str()), false;
             (option == "-o" ? run.weightsPath : run.membersPath) = argv[++i];
+        } else if (option == "--hold-out") {
+            const auto number = hasValue ? parseInteger(argv[++i]) : std::nullopt;
+            if (!number || *number < 0 || *number == 1 || *number > 1000)
+                return usageError("--hold-out needs 0 or a number from 2 to 1000"), false;
+            run.holdOut = static_cast<int>(*number);
         } else if (option == "--jobs" || option == "--step") {
             const auto number = hasValue ? parseInteger(argv[++i]) : std::nullopt;
             const long long high = option == "--jobs" ? 1024 : 64;
@@ -81,24 +87,26 @@ int runTune(int argc, char** argv) {
         if (!in || in.bad()) return usageError("cannot read \"%s\"", name.c_str());
         files.push_back(readPgn(text.str()));
     }
-    const PositionSet set = loadPositions(files);
+    const PositionSet set = loadPositions(files, run.holdOut);
     std::fprintf(stderr,
-                 "tune: %d games read, %d with a result used, %d with an unreadable move; %zu quiet positions of %lld "
-                 "after the opening; loaded in %.1f s\n",
-                 set.games, set.gamesUsed, set.gamesUnreadable, set.positions.size(), set.positionsSeen,
-                 seconds(loadStart));
+                 "tune: %d games read, %d with a result used, %d with an unreadable move; %zu quiet positions to fit "
+                 "and %zu to check, of %lld after the opening; loaded in %.1f s\n",
+                 set.games, set.gamesUsed, set.gamesUnreadable, set.positions.size(), set.checkPositions.size(),
+                 set.positionsSeen, seconds(loadStart));
     if (set.positions.empty()) {
         std::fprintf(stderr, "qev-tool: no positions to tune on\n");
         return 1;
     }
 
     const PositionTuner tuner(set.positions, run.jobs);
+    const PositionTuner checker(set.checkPositions, run.jobs);
+    const bool checked = !set.checkPositions.empty();
     const EvaluationParameters defaults;
     std::int64_t start = nowMilliseconds();
     const double k = tuner.fitK(defaults);
     const double defaultError = tuner.error(defaults, k);
-    std::fprintf(stderr, "tune: K %.4f, error of the defaults %.6f (K fitted in %.1f s)\n", k, defaultError,
-                 seconds(start));
+    std::fprintf(stderr, "tune: K %.4f, error of the defaults %.6f, on the check positions %.6f (K fitted in %.1f s)\n",
+                 k, defaultError, checked ? checker.error(defaults, k) : defaultError, seconds(start));
 
     std::string error;
     if (!writeWeightsFile(run.weightsPath, defaults, error)) {
@@ -117,16 +125,20 @@ int runTune(int argc, char** argv) {
             saved = writeWeightsFile(run.weightsPath, better, error) && saved;
         },
         [&](const PositionTuner::Pass& pass) {
-            std::fprintf(stderr, "tune: pass %d, step %d, %d weights moved, error %.6f, %.1f s (%.1f s elapsed)\n",
-                         pass.number, pass.step, pass.changed, pass.error, seconds(passStart), seconds(start));
+            std::fprintf(stderr,
+                         "tune: pass %d, step %d, %d weights moved, error %.6f, on the check positions %.6f, %.1f s "
+                         "(%.1f s elapsed)\n",
+                         pass.number, pass.step, pass.changed, pass.error, pass.checkError, seconds(passStart),
+                         seconds(start));
             passStart = nowMilliseconds();
         },
-        [] { return interrupted != 0; });
+        [] { return interrupted != 0; }, checked ? &checker : nullptr);
     if (!saved) std::fprintf(stderr, "qev-tool: %s\n", error.c_str());
     if (!run.membersPath.empty() && !saveMembers(run.membersPath, tuned)) saved = false;
-    std::fprintf(stderr, "tune: %s; error %.6f (defaults %.6f); weights in %s\n",
+    std::fprintf(stderr, "tune: %s; error %.6f (defaults %.6f), on the check positions %.6f (defaults %.6f); weights in %s\n",
                  interrupted != 0 ? "interrupted, the best set so far kept" : "done", tuner.error(tuned, k),
-                 defaultError, run.weightsPath.c_str());
+                 defaultError, checked ? checker.error(tuned, k) : 0.0, checked ? checker.error(defaults, k) : 0.0,
+                 run.weightsPath.c_str());
     std::fputs(weightsText(tuned).c_str(), stdout);
     if (!saved) return 1;
     return interrupted != 0 ? 130 : 0;

@@ -80,15 +80,18 @@ double PositionTuner::fitK(const EvaluationParameters& weights) const {
 EvaluationParameters PositionTuner::tune(const EvaluationParameters& start, double k, int firstStep,
                                          const std::function<void(const EvaluationParameters&, double)>& improved,
                                          const std::function<void(const Pass&)>& passDone,
-                                         const std::function<bool()>& stop) const {
+                                         const std::function<bool()>& stop, const PositionTuner* check) const {
     EvaluationParameters best = start;
     double bestError = error(best, k);
+    EvaluationParameters kept = start;  // the set to return
+    double keptCheckError = check != nullptr ? check->error(start, k) : 0;
+    int worsePasses = 0;
     int step = firstStep < 1 ? 1 : firstStep;
     for (int pass = 1;; ++pass) {
         int changed = 0;
         for (std::uint32_t t = 0; t < TunableCount; ++t) {
             for (const int direction : {1, -1}) {
-                if (stop && stop()) return best;
+                if (stop && stop()) return check != nullptr ? kept : best;
                 EvaluationParameters trial = best;
                 trial.setTunableWeight(t, best.tunableWeight(t) + direction * step);
                 if (trial.tunableWeight(t) == best.tunableWeight(t)) continue;  // at the end of its range
@@ -97,14 +100,27 @@ EvaluationParameters PositionTuner::tune(const EvaluationParameters& start, doub
                     best = trial;
                     bestError = trialError;
                     ++changed;
-                    if (improved) improved(best, bestError);
+                    if (improved && check == nullptr) improved(best, bestError);
                     break;  // a step up that helps is not undone by trying one down
                 }
             }
         }
-        if (passDone) passDone({pass, bestError, step, changed});
+        double checkError = bestError;
+        if (check != nullptr) {
+            checkError = check->error(best, k);
+            if (checkError < keptCheckError) {
+                kept = best;
+                keptCheckError = checkError;
+                worsePasses = 0;
+                if (improved) improved(kept, checkError);
+            } else if (changed > 0 && ++worsePasses == 3) {
+                if (passDone) passDone({pass, bestError, checkError, step, changed});
+                return kept;
+            }
+        }
+        if (passDone) passDone({pass, bestError, checkError, step, changed});
         if (changed == 0) {
-            if (step == 1) return best;
+            if (step == 1) return check != nullptr ? kept : best;
             step /= 2;
         }
     }

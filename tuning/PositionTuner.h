@@ -29,17 +29,21 @@ public:
     struct Pass {
         int number;
         double error;
+        double checkError;  // on the check positions; equal to error without them
         int step;
         int changed;  // weights moved in the pass
     };
     // Coordinate descent: each weight in turn tries a step up and down within its range and
     // keeps the one that lowers the error; a pass that keeps none halves the step, and the
     // search ends after such a pass of step 1, or when stop says so between two trials.
-    // improved is called with each better set, passDone after each pass.
+    // With check positions (games kept apart from the fit), the set returned is the one after
+    // the pass that did best on them, and the search ends once three passes in a row did
+    // worse: a fit that only learns its own games' noise stops there. improved is called with
+    // each set that becomes the one to return, passDone after each pass.
     EvaluationParameters tune(const EvaluationParameters& start, double k, int firstStep,
                               const std::function<void(const EvaluationParameters&, double)>& improved,
                               const std::function<void(const Pass&)>& passDone,
-                              const std::function<bool()>& stop) const;
+                              const std::function<bool()>& stop, const PositionTuner* check = nullptr) const;
 
 private:
     const std::vector<TuningPosition>& positions;

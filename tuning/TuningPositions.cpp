@@ -37,7 +37,7 @@ bool quiet(Board& board, Search& search) {
 
 }  // namespace
 
-void addGamePositions(const PgnGame& game, Outcome outcome, Search& search, PositionSet& set) {
+void addGamePositions(const PgnGame& game, Outcome outcome, Search& search, PositionSet& set, bool forCheck) {
     ++set.games;
     if (outcome == Outcome::Unfinished) return;
     auto board = std::make_unique<Board>();
@@ -55,10 +55,11 @@ void addGamePositions(const PgnGame& game, Outcome outcome, Search& search, Posi
         return;
     }
     ++set.gamesUsed;
-    set.positions.insert(set.positions.end(), kept.begin(), kept.end());
+    std::vector<TuningPosition>& into = forCheck ? set.checkPositions : set.positions;
+    into.insert(into.end(), kept.begin(), kept.end());
 }
 
-PositionSet loadPositions(const std::vector<PgnFile>& files) {
+PositionSet loadPositions(const std::vector<PgnFile>& files, int holdOut) {
     // The quiescence search orders its moves with the process-wide history and generator, so
     // the loading runs on one thread.
     PositionSet set;
@@ -66,7 +67,11 @@ PositionSet loadPositions(const std::vector<PgnFile>& files) {
     search->deadline = NoDeadline;
     for (const PgnFile& file : files) {
         const std::vector<Outcome> outcomes = fileOutcomes(file);
-        for (std::size_t g = 0; g < file.games.size(); ++g) addGamePositions(file.games[g], outcomes[g], *search, set);
+        for (std::size_t g = 0; g < file.games.size(); ++g) {
+            // Whole games go apart: positions of one game resemble each other.
+            const bool forCheck = holdOut > 0 && set.games % holdOut == holdOut - 1;
+            addGamePositions(file.games[g], outcomes[g], *search, set, forCheck);
+        }
     }
     return set;
 }

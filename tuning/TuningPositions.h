@@ -26,6 +26,7 @@ inline constexpr int OpeningPliesSkipped = 8;
 
 struct PositionSet {
     std::vector<TuningPosition> positions;
+    std::vector<TuningPosition> checkPositions;  // of the games kept apart from the fit
     int games = 0;              // games read
     int gamesUsed = 0;          // with a result and moves that could be played
     int gamesUnreadable = 0;    // a move that is no legal move, in SAN or coordinates
@@ -35,8 +36,10 @@ struct PositionSet {
 // Replays each game with a result and keeps its quiet positions after the opening: the side
 // to move is not in check, and the quiescence search, with the search's weights, scores it
 // as the evaluation does (a capture would change nothing), which also leaves out mates.
-void addGamePositions(const PgnGame& game, Outcome outcome, Search& search, PositionSet& set);
-PositionSet loadPositions(const std::vector<PgnFile>& files);
+// With forCheck the positions go to the check positions.
+void addGamePositions(const PgnGame& game, Outcome outcome, Search& search, PositionSet& set, bool forCheck = false);
+// One game in holdOut (the last of every holdOut games) gives check positions; none with 0.
+PositionSet loadPositions(const std::vector<PgnFile>& files, int holdOut = 0);
 
 // Sets a board to the position, for the evaluation only (no castling or en-passant rights).
 void placePosition(Board& board, const TuningPosition& position);

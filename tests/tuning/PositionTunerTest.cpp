@@ -74,6 +74,17 @@ TEST(TuningPositions, ReadSanAsCoordinatesAndLeaveOutGamesWithoutAResultOrWithAB
     EXPECT_TRUE(bad.positions.empty());
 }
 
+TEST(TuningPositions, KeepOneGameInHoldOutApartForTheCheck) {
+    PgnFile file;
+    for (int g = 0; g < 10; ++g) file.games.push_back(game(g % 2 ? Sans : Coordinates));
+    const std::size_t perGame = positionsOf(Coordinates, Outcome::WhiteWins).positions.size();
+    const PositionSet set = loadPositions({file}, 5);
+    EXPECT_EQ(set.games, 10);
+    EXPECT_EQ(set.positions.size(), 8 * perGame);
+    EXPECT_EQ(set.checkPositions.size(), 2 * perGame);
+    EXPECT_TRUE(loadPositions({file}).checkPositions.empty());
+}
+
 // Positions whose results are what a known set with a known K expects of them.
 std::vector<TuningPosition> labelled(const EvaluationParameters& truth, double k) {
     std::vector<TuningPosition> positions = positionsOf(Coordinates, Outcome::Draw).positions;
@@ -130,6 +141,32 @@ TEST(PositionTuner, MovesAWeightTowardsTheSetThatMadeTheResults) {
     // A stop asked for at once gives back the starting set.
     const EvaluationParameters stopped = tuner.tune(defaults, 1.0, 8, {}, {}, [] { return true; });
     EXPECT_EQ(stopped.rookOpenFile, defaults.rookOpenFile);
+}
+
+// Check positions whose results the defaults explain: every step towards the fitted games'
+// set makes them worse, so after three such passes the starting set comes back.
+TEST(PositionTuner, ChecksTheFitOnGamesKeptApartAndStopsWhenItOnlyGetsWorseThere) {
+    EvaluationParameters truth;
+    truth.rookOpenFile = 45;
+    truth.isolatedPawnFileD = -40;
+    const std::vector<TuningPosition> fitted = labelled(truth, 1.0);
+    const std::vector<TuningPosition> checked = labelled(EvaluationParameters(), 1.0);
+    const PositionTuner tuner(fitted, 2), check(checked, 2);
+    const EvaluationParameters defaults;
+    int passes = 0, kept = 0;
+    double lastFit = 1;
+    const EvaluationParameters tuned = tuner.tune(
+        defaults, 1.0, 2, [&](const EvaluationParameters&, double) { ++kept; },
+        [&](const PositionTuner::Pass& pass) {
+            ++passes;
+            EXPECT_LT(pass.error, lastFit);
+            EXPECT_GT(pass.checkError, 0);
+            lastFit = pass.error;
+        },
+        {}, &check);
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(kept, 0);
+    for (std::uint32_t t = 0; t < TunableCount; ++t) EXPECT_EQ(tuned.tunableWeight(t), defaults.tunableWeight(t)) << t;
 }
 
 }  // namespace
