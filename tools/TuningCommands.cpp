@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/SprtArguments.h"
+#include "tools/Workers.h"
 #include "tools/Tool.h"
 #include "tuning/GameOrder.h"
 #include "tuning/ParallelTuning.h"
@@ -17,29 +18,6 @@
 namespace qev {
 
 namespace {
-
-// The worker runs this very program, wherever it was started from.
-std::string programPath() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    return std::string(path, static_cast<std::size_t>(length));
-}
-
-int cores() {
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? static_cast<int>(count) : 1;
-}
-
-// A word the shell passes on unchanged.
-std::string shellQuoted(const std::string& word) {
-    std::string quoted = "'";
-    for (const char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
 
 struct RunArguments {
     long long count = 0;
@@ -117,23 +95,8 @@ int runTest(int argc, char** argv) {
     RunArguments run;
     if (!readRunArguments(argc, argv, TestUsage, true, run)) return ToolUsageError;
     if (!run.commands) return runWithWorkers(false, run);
-    // One worker command a line, for a tool that runs commands on other machines. Without
-    // --start, each game's header gives the time the worker started it.
-    const std::string program = shellQuoted(programPath());
-    for (GameOrder& order : testOrders(static_cast<int>(run.count), run.options)) {
-        // Their outputs make a file of their own: it names the move limit for its scorer.
-        order.moveLimitTag = true;
-        std::string line = program + " " + WorkerCommand;
-        const std::vector<std::string> arguments = orderArguments(order);
-        for (std::size_t i = 0; i < arguments.size(); i += 2) {
-            if (arguments[i] == "--start") continue;
-            for (std::size_t word = i; word < i + 2; ++word) {
-                line += ' ';
-                line += shellQuoted(arguments[word]);
-            }
-        }
-        std::printf("%s\n", line.c_str());
-    }
+    std::vector<GameOrder> orders = testOrders(static_cast<int>(run.count), run.options);
+    printWorkerCommands(orders);
     return 0;
 }
 
