@@ -22,7 +22,16 @@ struct StatisticsBlock {
 // that fits no block gives an error naming it, and no blocks.
 std::vector<StatisticsBlock> readStatistics(std::string_view text, std::string& error);
 
-// The SVG document; title names the picture (the file it was read from).
-std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std::string& title);
+// A point of the strength curve: a generation's mean weights against the defaults.
+struct CurvePoint {
+    int generation;
+    int games;
+    double elo, low, high;  // the difference and its 95% interval; infinite for a clean sweep
+};
+
+// The SVG document; title names the picture (the file it was read from). A strength curve
+// adds a panel of Elo against generation, with its interval as a band.
+std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std::string& title,
+                          const std::vector<CurvePoint>& curve = {});
 
 }  // namespace qev

@@ -183,10 +183,14 @@ std::string cutOffRecord(const std::string& record) {
 }
 
 std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
-    auto members = std::make_unique<Population>();
-    readMembers(*members);  // a missing or short file leaves defaults in the sets not read
     EvaluationParameters average;
-    for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
+    if (options.engine1) {
+        average = *options.engine1;
+    } else {
+        auto members = std::make_unique<Population>();
+        readMembers(*members);  // a missing or short file leaves defaults in the sets not read
+        for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
+    }
     DrawStream draws(options.seed);
     std::vector<GameOrder> orders;
     for (int g = 1; g <= games; ++g) {
@@ -206,11 +210,12 @@ std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
     return orders;
 }
 
-int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player) {
+int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player, TestTotals* totals) {
     if (games < 0) games = 0;
     std::vector<GameOrder> orders = testOrders(games, options);
     std::vector<std::optional<GameReport>> reports(orders.size());
-    if (std::FILE* file = std::fopen(TestingFileName, "w")) std::fclose(file);  // created per run
+    const char* const gameFile = options.gameFile.c_str();
+    if (std::FILE* file = std::fopen(gameFile, "w")) std::fclose(file);  // created per run
 
     ProgressLine progress(options.progress, "test", games, 0);
     int next = 0;      // the next game to start
@@ -225,8 +230,8 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
             const GameReport& report = *reports[written];
             char line[48];
             std::snprintf(line, sizeof line, "\ngame %d started ", written + 1);
-            progress.console(line + report.console);
-            if (!writeGame(TestingFileName, report)) return false;
+            if (options.consoleLines) progress.console(line + report.console);
+            if (!writeGame(gameFile, report)) return false;
             if (report.engine1Score == 1) ++wins[0];
             if (report.engine1Score == -1) ++wins[1];
             // Colours alternate, so a pair of games is the unit the ratio is updated by.
@@ -261,13 +266,14 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
         }
         progress.update(finished, 0);
     }
-    std::string totals = written == 0 ? "\n\n" : "";
+    const std::string totalLines = written == 0 ? "\n\n" : "";
     char line[96];
     const int played = written;
     std::snprintf(line, sizeof line, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", wins[0], wins[1],
                   played - wins[0] - wins[1]);
-    if (std::FILE* file = std::fopen(TestingFileName, "a")) {
-        std::fputs((totals + line).c_str(), file);
+    if (totals != nullptr) *totals = {played, wins[0], wins[1]};
+    if (std::FILE* file = std::fopen(gameFile, "a")) {
+        std::fputs((totalLines + line).c_str(), file);
         std::fclose(file);
     }
     if (options.sprt) {
