@@ -114,6 +114,18 @@ bool readPlacement(std::string_view field, FenPosition& position, std::string& e
     return plausibleMaterial(counts[White], error, "White") && plausibleMaterial(counts[Black], error, "Black");
 }
 
+// The rights of colour whose king and rook still stand at home. The board keeps a right that
+// a captured rook lost until its key says otherwise, so the FEN writer passes it through here too.
+template <typename Squares>
+int rightsAtHome(int colour, int rights, const Squares& colours, const Squares& pieces) {
+    const int home = homeRank(colour);
+    const auto holds = [&](int square, int piece) { return colours[square] == colour && pieces[square] == piece; };
+    if (!holds(home + 4, King)) return 0;
+    if (!holds(home + 7, Rook)) rights &= ~KingSide;
+    if (!holds(home, Rook)) rights &= ~QueenSide;
+    return rights;
+}
+
 // The castling field. A right whose king or rook has left home cannot be used; it is dropped.
 bool readCastling(std::string_view field, FenPosition& position, std::string& error) {
     if (field != "-") {
@@ -127,13 +139,8 @@ bool readCastling(std::string_view field, FenPosition& position, std::string& er
         }
     }
     for (int colour : {White, Black}) {
-        const int home = homeRank(colour);
-        const auto holds = [&](int square, int piece) {
-            return position.colours[square] == colour && position.pieces[square] == piece;
-        };
-        if (!holds(home + 4, King)) position.rights[colour] = 0;
-        if (!holds(home + 7, Rook)) position.rights[colour] &= ~KingSide;
-        if (!holds(home, Rook)) position.rights[colour] &= ~QueenSide;
+        position.rights[colour] = static_cast<std::int8_t>(
+            rightsAtHome(colour, position.rights[colour], position.colours, position.pieces));
     }
     return true;
 }
@@ -233,10 +240,12 @@ std::string Board::toFen() const {
     }
     fen += sideToMove == White ? " w " : " b ";
     const std::size_t before = fen.size();
-    if (castlingRights[White] & KingSide) fen += 'K';
-    if (castlingRights[White] & QueenSide) fen += 'Q';
-    if (castlingRights[Black] & KingSide) fen += 'k';
-    if (castlingRights[Black] & QueenSide) fen += 'q';
+    const int white = rightsAtHome(White, castlingRights[White], colours, pieces);
+    const int black = rightsAtHome(Black, castlingRights[Black], colours, pieces);
+    if (white & KingSide) fen += 'K';
+    if (white & QueenSide) fen += 'Q';
+    if (black & KingSide) fen += 'k';
+    if (black & QueenSide) fen += 'q';
     if (fen.size() == before) fen += '-';
     if (enPassantFile == NoEnPassant) {
         fen += " -";

@@ -12,6 +12,7 @@
 #include "frontend/Words.h"
 #include "frontend/XBoard.h"
 #include "tuning/TestAndTune.h"
+#include "tuning/ToolFiles.h"
 
 namespace qev {
 
@@ -133,8 +134,14 @@ int runConsole() {
                 currentEngine = nullptr;
                 engine.reset();
                 TestAndTune tools;
-                if (token == "test") tools.testGames(*count);
-                else tools.evolve(*count);
+                try {
+                    if (token == "test") tools.testGames(*count);
+                    else tools.evolve(*count);
+                } catch (const FileWriteError& error) {
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "qev: %s\n", error.what());
+                    return FileWriteStatus;
+                }
                 return 0;
             }
         } else if (token == "undo") {

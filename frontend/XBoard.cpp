@@ -97,6 +97,8 @@ private:
     void playGuiMove(std::string_view line, std::string_view word);
     bool dispatch(std::string_view line);  // false on "quit"
     void setSideToMove(int colour);
+    // Whether colour to move could capture the other king.
+    bool leavesKingCapturable(int colour) const;
 
     Engine& engine;
     std::FILE* log = nullptr;
@@ -167,6 +169,11 @@ void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
     logLine("XBoard move " + moveToText(move));
 }
 
+bool XBoardSession::leavesKingCapturable(int colour) const {
+    const Board& board = *engine.board;
+    return board.isAttacked(board.kingSquare[colour ^ 1], colour ^ 1);
+}
+
 void XBoardSession::setSideToMove(int colour) {
     Board& board = *engine.board;
     // A double step stays capturable only by the side that moves next; once the turn
@@ -211,14 +218,18 @@ bool XBoardSession::dispatch(std::string_view line) {
         computerSide = NoSide;
         forceMode = true;
         logLine("force");
-    } else if (word == "white") {
-        setSideToMove(White);
-        computerSide = Black;
-        logLine("white");
-    } else if (word == "black") {
-        setSideToMove(Black);
-        computerSide = White;
-        logLine("black");
+    } else if (word == "white" || word == "black") {
+        const int colour = word == "white" ? White : Black;
+        if (leavesKingCapturable(colour)) {
+            // The side to move would capture the king: the position stays as it was.
+            const std::string error = "Error (illegal position): " + std::string(word) + "\n";
+            std::printf("%s", error.c_str());
+            logLine(error);
+        } else {
+            setSideToMove(colour);
+            computerSide = colour ^ 1;
+            logLine(word);
+        }
     } else if (word == "st") {
         if (const auto seconds = parseDecimal(argument)) {
             timeLimit = clampedMilliseconds(*seconds, 1000, 1);

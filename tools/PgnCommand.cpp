@@ -1,7 +1,5 @@
 // Standard PGN of game files, on standard output.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tools/Tool.h"
@@ -26,11 +24,9 @@ int runPgn(int argc, char** argv) {
             continue;
         }
         if (argument.size() > 1 && argument[0] == '-') return usageError("unknown option %s; usage: qev-tool %s", argv[i], PgnUsage);
-        std::ifstream in(argument, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || in.bad()) return usageError("cannot read \"%s\"", argv[i]);
-        files.push_back(readPgn(text.str()));
+        std::string text, reason;
+        if (!readWholeFile(argv[i], text, reason)) return usageError("cannot read \"%s\": %s", argv[i], reason.c_str());
+        files.push_back(readPgn(text));
     }
     if (files.empty()) return usageError("usage: qev-tool %s", PgnUsage);
     for (std::size_t f = 0; f < files.size(); ++f) {

@@ -1,7 +1,5 @@
 // A picture of the evolution from its statistics file, as one SVG file.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,22 +25,19 @@ int runPlot(int argc, char** argv) {
         else if (!haveInput && argument != "-o") input = argument, haveInput = true;
         else return usageError("usage: qev-tool %s", PlotUsage);
     }
-    std::ifstream in(input, std::ios::binary);
-    if (!in) return usageError("cannot read \"%s\"", input.c_str());
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    const std::vector<StatisticsBlock> blocks = readStatistics(text.str(), error);
-    if (!error.empty()) return usageError("%s: %s", input.c_str(), error.c_str());
+    std::string text, reason;
+    if (!readWholeFile(input.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", input.c_str(), reason.c_str());
+    std::vector<std::string> warnings;
+    const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "qev-tool: %s: %s\n", input.c_str(), warning.c_str());
     if (blocks.empty()) return usageError("%s holds no complete block", input.c_str());
     // The strength curve that "qev-tool progress" wrote beside the statistics file, when it is there.
     const std::size_t slash = input.rfind('/');
     const std::string curveFile = (slash == std::string::npos ? "" : input.substr(0, slash + 1)) + StrengthFileName;
     std::vector<CurvePoint> curve;
-    if (std::ifstream curveIn(curveFile, std::ios::binary); curveIn) {
-        std::ostringstream curveText;
-        curveText << curveIn.rdbuf();
-        const std::vector<StrengthPoint> points = readStrengthTable(curveText.str(), error);
+    if (std::string curveText; readWholeFile(curveFile.c_str(), curveText, reason)) {
+        std::string error;
+        const std::vector<StrengthPoint> points = readStrengthTable(curveText, error);
         if (!error.empty()) return usageError("%s: %s", curveFile.c_str(), error.c_str());
         for (const StrengthPoint& point : points) {
             const EloEstimate elo = estimateElo(point.wins, point.losses, point.draws);

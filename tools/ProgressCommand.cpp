@@ -2,8 +2,6 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,13 +71,11 @@ int runProgress(int argc, char** argv) {
             return usageError("usage: qev-tool %s", ProgressUsage);
         }
     }
-    std::ifstream in(input, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) return usageError("cannot read \"%s\"", input.c_str());
-    std::string error;
-    const std::vector<StatisticsBlock> blocks = readStatistics(text.str(), error);
-    if (!error.empty()) return usageError("%s: %s", input.c_str(), error.c_str());
+    std::string text, reason;
+    if (!readWholeFile(input.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", input.c_str(), reason.c_str());
+    std::vector<std::string> warnings;
+    const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "qev-tool: %s: %s\n", input.c_str(), warning.c_str());
     if (blocks.empty()) return usageError("%s holds no complete block", input.c_str());
     const std::string program = programPath();
     if (program.empty()) {

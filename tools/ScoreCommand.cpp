@@ -1,7 +1,5 @@
 // The score of game files: per player the results and the Elo difference with its error.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@ int runScore(int argc, char** argv) {
     std::vector<PgnFile> files;
     SprtArguments sprt;
     int moveLimit = 0;
+    std::vector<const char*> emptyFiles;
     for (int i = 0; i < argc; ++i) {
         const SprtOption read = readSprtOption(argc, argv, i, sprt);
         if (read == SprtOption::Bad) return ToolUsageError;
@@ -30,11 +29,15 @@ int runScore(int argc, char** argv) {
             continue;
         }
         if (argv[i][0] == '-' && argv[i][1] != '\0') return usageError("unknown option %s; usage: qev-tool %s", argv[i], ScoreUsage);
-        std::ifstream in(argv[i], std::ios::binary);
-        if (!in) return usageError("cannot read \"%s\"", argv[i]);
-        std::ostringstream text;
-        text << in.rdbuf();
-        files.push_back(readPgn(text.str()));
+        std::string text, reason;
+        if (!readWholeFile(argv[i], text, reason)) return usageError("cannot read \"%s\": %s", argv[i], reason.c_str());
+        files.push_back(readPgn(text));
+        // An empty file is a run that wrote nothing yet; anything else without a game is not a game file.
+        if (files.back().games.empty()) {
+            if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+                return usageError("\"%s\" holds no game", argv[i]);
+            emptyFiles.push_back(argv[i]);
+        }
     }
     if (files.empty()) return usageError("usage: qev-tool %s", ScoreUsage);
     // The games that name no limit of their own were stopped at this one.
@@ -43,6 +46,7 @@ int runScore(int argc, char** argv) {
     if (!sprtArgumentsComplete(sprt)) return ToolUsageError;
     const Scores scores = scoreFiles(files);
     std::fputs(scoreTable(scores).c_str(), stdout);
+    for (const char* name : emptyFiles) std::printf("note: \"%s\" is empty\n", name);
     // The ratio of the first player: engine 1 of a test, or White of the first game.
     if (sprt.test && !scores.players.empty()) {
         const PlayerScore& first = scores.players.front();

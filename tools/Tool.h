@@ -3,6 +3,7 @@
 // file and registers itself with a ToolRegistration at start-up.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qev {
@@ -24,6 +25,8 @@ inline constexpr int ToolUsageError = 2;
 // prints the reason and returns false on a bad FEN.
 bool loadPosition(Board& board, const char* fen);
 std::optional<long long> parseInteger(std::string_view text);
+// The whole of a file; false with the reason when it cannot be read (a directory included).
+bool readWholeFile(const char* path, std::string& text, std::string& reason);
 // Prints "qev-tool: <message>" on standard error and returns ToolUsageError.
 int usageError(const char* format, ...);
 

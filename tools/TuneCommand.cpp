@@ -3,8 +3,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "tuning/MatchScore.h"
 #include "tuning/Population.h"
 #include "tuning/PositionTuner.h"
+#include "tuning/ToolFiles.h"
 
 namespace qev {
 
@@ -69,9 +68,13 @@ bool saveMembers(const std::string& path, const EvaluationParameters& weights) {
     // Every member the tuned set, so the population's average is that set.
     Population members;
     members.fill(weights);
-    if (writeMembersFile(path, 0, members)) return true;
-    std::fprintf(stderr, "qev-tool: cannot write the members file \"%s\"\n", path.c_str());
-    return false;
+    try {
+        writeMembersFile(path, 0, members);
+        return true;
+    } catch (const FileWriteError& error) {
+        std::fprintf(stderr, "qev-tool: %s\n", error.what());
+        return false;
+    }
 }
 
 int runTune(int argc, char** argv) {
@@ -81,11 +84,9 @@ int runTune(int argc, char** argv) {
     const std::int64_t loadStart = nowMilliseconds();
     std::vector<PgnFile> files;
     for (const std::string& name : run.games) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || in.bad()) return usageError("cannot read \"%s\"", name.c_str());
-        files.push_back(readPgn(text.str()));
+        std::string text, reason;
+        if (!readWholeFile(name.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", name.c_str(), reason.c_str());
+        files.push_back(readPgn(text));
     }
     const PositionSet set = loadPositions(files, run.holdOut);
     std::fprintf(stderr,

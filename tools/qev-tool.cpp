@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,23 @@ std::optional<long long> parseInteger(std::string_view text) {
     const auto number = readDecimal(text);
     if (!number || number->tooLarge) return std::nullopt;
     return number->value;
+}
+
+bool readWholeFile(const char* path, std::string& text, std::string& reason) {
+    errno = 0;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    // Reading a directory fails here, not at the open.
+    const bool failed = std::ferror(file) != 0;
+    if (failed) reason = errno != 0 ? std::strerror(errno) : "read error";
+    std::fclose(file);
+    return !failed;
 }
 
 int usageError(const char* format, ...) {

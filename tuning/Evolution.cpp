@@ -8,6 +8,7 @@
 #include "tuning/Evolution.h"
 #include "tuning/GameFile.h"
 #include "tuning/TestAndTune.h"
+#include "tuning/ToolFiles.h"
 
 namespace qev {
 
@@ -23,6 +24,11 @@ void createRandomPopulation(Population& members) {
             members[m].setTunableWeight(t, randomInRange(range.low, range.high));
         }
     }
+}
+
+void checkEvolutionFiles() {
+    for (const char* name : {MembersFileName, MembersTemporaryFileName, AverageFileName, EvolutionFileName})
+        checkWritable(name);
 }
 
 int randomInRange(int lo, int hi) { return lo + nextRandom() % (hi - lo + 1); }
@@ -77,7 +83,7 @@ void TestAndTune::playMatch(Population& members, int a) {
     {
         const MatchEngines engines(*this, members[a], members[b]);
         closeInterruptedGame(EvolutionFileName);
-        std::FILE* gameFile = openLineBuffered(EvolutionFileName, "a");
+        std::FILE* gameFile = openChecked(EvolutionFileName, "a");
         char engine1WinText[32];
         char engine2WinText[32];
         std::snprintf(engine1WinText, sizeof engine1WinText, "Member %d wins", a + 1);
@@ -104,11 +110,10 @@ void TestAndTune::playMatch(Population& members, int a) {
             std::snprintf(blackName, sizeof blackName, "Member %d", blackMember);
             beginGame(gameFile, round == 2, round, whiteName, blackName, start);
             playGame(engine1White, EvolutionTimeLimit, gameFile, engine1WinText, engine2WinText);
+            checkWrites(gameFile, EvolutionFileName);
         }
-        if (gameFile != nullptr) {
-            endLastGame(gameFile);
-            std::fclose(gameFile);
-        }
+        endLastGame(gameFile);
+        closeChecked(gameFile, EvolutionFileName);
     }
     replaceAfterMatch(members, a, b, engine1Wins - engine2Wins);
 }
@@ -127,6 +132,7 @@ int resumePopulation(Population& members) {
 
 void TestAndTune::evolve(int generations) {
     totalGames = 0;
+    checkEvolutionFiles();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
 
     auto members = std::make_unique<Population>();

@@ -14,6 +14,10 @@ extern int totalGames;
 // file it makes a random population, saves it with its statistics and starts at member 0.
 int resumePopulation(Population& members);
 
+// Throws FileWriteError unless every file an evolution run writes can be written: checked
+// before the first game, so that no game is played for results that cannot be kept.
+void checkEvolutionFiles();
+
 int randomInRange(int lo, int hi);
 // Members 0..48 with random weights within their ranges, member 49 with the defaults.
 void createRandomPopulation(Population& members);

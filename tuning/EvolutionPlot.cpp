@@ -193,10 +193,11 @@ std::string escaped(const std::string& text) {
 
 }  // namespace
 
-std::vector<StatisticsBlock> readStatistics(std::string_view text, std::string& error) {
+std::vector<StatisticsBlock> readStatistics(std::string_view text, std::vector<std::string>& warnings) {
     std::vector<StatisticsBlock> blocks;
     StatisticsBlock block;
-    std::uint32_t t = 0;
+    std::uint32_t t = 0;      // the weight whose line comes next; TunableCount: the total's
+    bool skipping = false;    // within a broken block, until the next one starts
     int lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
@@ -217,13 +218,25 @@ std::vector<StatisticsBlock> readStatistics(std::string_view text, std::string& 
             }
         } else {
             good = readWeightLine(line, t, block);
-            ++t;
+            if (good) ++t;
+        }
+        if (good) {
+            skipping = false;
+            continue;
         }
         // A last line without its newline was cut off as it was written, like its block.
-        if (!good && !lineEnded) break;
-        if (!good) {
-            error = "line " + std::to_string(lineNumber) + " is not the statistics file's: \"" + std::string(line) + "\"";
-            return {};
+        if (!lineEnded) break;
+        // A run killed within a block leaves a broken one; the blocks after it still count.
+        if (!skipping) {
+            warnings.push_back("line " + std::to_string(lineNumber) + " is not the statistics file's: \"" +
+                               std::string(line) + "\"; its block is left out");
+        }
+        block = StatisticsBlock();
+        t = 0;
+        skipping = true;
+        if (readWeightLine(line, 0, block)) {
+            t = 1;
+            skipping = false;
         }
     }
     return blocks;

@@ -18,9 +18,9 @@ struct StatisticsBlock {
     double totalDeviation = 0;
 };
 
-// The complete blocks of the file, in order; a block cut off at the end is left out. A line
-// that fits no block gives an error naming it, and no blocks.
-std::vector<StatisticsBlock> readStatistics(std::string_view text, std::string& error);
+// The complete blocks of the file, in order; a block cut off at the end is left out. A block
+// broken by a line that fits no block is left out too, with a warning naming that line.
+std::vector<StatisticsBlock> readStatistics(std::string_view text, std::vector<std::string>& warnings);
 
 // A point of the strength curve: a generation's mean weights against the defaults.
 struct CurvePoint {

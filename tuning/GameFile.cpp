@@ -1,12 +1,8 @@
 #include "tuning/GameFile.h"
 
-namespace qev {
+#include "tuning/ToolFiles.h"
 
-std::FILE* openLineBuffered(const char* name, const char* mode) {
-    std::FILE* file = std::fopen(name, mode);
-    if (file != nullptr) std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
-    return file;
-}
+namespace qev {
 
 std::tm localTime(std::time_t time) {
     std::tm local{};
@@ -62,10 +58,7 @@ void closeInterruptedGame(const char* fileName) {
     else if (newlines > 0 || last == ' ') ending = "*\n\n";  // cut off after its tags or a line of moves
     else ending = " *\n\n";
     if (*ending == '\0') return;
-    if (std::FILE* append = std::fopen(fileName, "a")) {
-        std::fputs(ending, append);
-        std::fclose(append);
-    }
+    appendChecked(fileName, ending);
 }
 
 }  // namespace qev

@@ -10,9 +10,6 @@ namespace qev {
 inline constexpr const char* TestingFileName = "Testing.pgn";
 inline constexpr const char* EvolutionFileName = "Evolution.pgn";
 
-// Opens a file of the tools so that every line reaches it as it is ended; null when it cannot be opened.
-std::FILE* openLineBuffered(const char* name, const char* mode);
-
 // The eight tag pairs and the empty line that open every game in a game file. A move limit
 // above 0 adds a ninth tag, MoveLimit, for a game that goes to a file the tools do not write,
 // so that its scorer knows where the game was stopped.

@@ -17,6 +17,7 @@
 #include "tuning/MatchScore.h"
 #include "tuning/Population.h"
 #include "tuning/TestAndTune.h"
+#include "tuning/ToolFiles.h"
 
 namespace qev {
 
@@ -134,19 +135,11 @@ private:
     bool drawn = false;
 };
 
-void appendToFile(const char* name, const std::string& text) {
-    if (text.empty()) return;
-    if (std::FILE* file = std::fopen(name, "a")) {
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
-}
-
 // A game in a file: its record whole, or of a game cut off the moves it has, left as a run
 // stopped during a game leaves it (the next evolution run closes it). Returns false for a
 // game cut off, after which nothing more is written.
 bool writeGame(const char* fileName, const GameReport& report) {
-    appendToFile(fileName, report.finished ? report.record : cutOffRecord(report.record));
+    appendChecked(fileName, report.finished ? report.record : cutOffRecord(report.record));
     return report.finished;
 }
 
@@ -159,6 +152,9 @@ std::string failureNote(int id, const GameReport& report) {
     if (const std::size_t line = last.rfind('\n'); line != std::string::npos) last.erase(0, line + 1);
     return "the worker of game " + std::to_string(id) + " failed" + (last.empty() ? "" : ": " + last);
 }
+
+int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
+                     const ParallelOptions& options, GamePlayer& player, ProgressLine& progress, TestTotals* totals);
 
 }  // namespace
 
@@ -214,10 +210,26 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
     if (games < 0) games = 0;
     std::vector<GameOrder> orders = testOrders(games, options);
     std::vector<std::optional<GameReport>> reports(orders.size());
-    const char* const gameFile = options.gameFile.c_str();
-    if (std::FILE* file = std::fopen(gameFile, "w")) std::fclose(file);  // created per run
-
     ProgressLine progress(options.progress, "test", games, 0);
+    try {
+        // Created per run, before the first game, so a file that cannot be written costs no game.
+        const char* const gameFile = options.gameFile.c_str();
+        std::FILE* file = std::fopen(gameFile, "w");
+        if (file == nullptr) checkWritable(gameFile);
+        else closeChecked(file, gameFile);
+        return playParallelTest(games, orders, reports, options, player, progress, totals);
+    } catch (const FileWriteError& error) {
+        player.stopAll();
+        progress.finish(error.what());
+        return FileWriteStatus;
+    }
+}
+
+namespace {
+
+int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
+                     const ParallelOptions& options, GamePlayer& player, ProgressLine& progress, TestTotals* totals) {
+    const char* const gameFile = options.gameFile.c_str();
     int next = 0;      // the next game to start
     int written = 0;   // games written to the file
     int running = 0;
@@ -272,10 +284,7 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
     std::snprintf(line, sizeof line, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", wins[0], wins[1],
                   played - wins[0] - wins[1]);
     if (totals != nullptr) *totals = {played, wins[0], wins[1]};
-    if (std::FILE* file = std::fopen(gameFile, "a")) {
-        std::fputs((totalLines + line).c_str(), file);
-        std::fclose(file);
-    }
+    appendChecked(gameFile, totalLines + line);
     if (options.sprt) {
         const EloEstimate elo = estimateElo(wins[0], wins[1], played - wins[0] - wins[1]);
         char result[160];
@@ -286,8 +295,6 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
     progress.finish(nullptr);
     return 0;
 }
-
-namespace {
 
 // An entry of the evolution's plan: a match, or the end of a generation. Members are
 // followed by identity: a set keeps its identity through the reversal, so a match in
@@ -310,9 +317,11 @@ public:
     EvolutionPlan(int generations, const ParallelOptions& options, GamePlayer& player)
         : generations(generations), options(options), player(player), draws(options.seed) {}
 
+    // Stops at the first write to the run's files that fails, keeping what was written.
     int run();
 
 private:
+    int play();
     bool drawNext();
     bool startNextGame();
     bool startable(std::size_t entry) const;
@@ -485,6 +494,17 @@ int EvolutionPlan::finish(GamePlayer::Event event, int id, GameReport& report) {
 }
 
 int EvolutionPlan::run() {
+    try {
+        return play();
+    } catch (const FileWriteError& error) {
+        player.stopAll();
+        if (progress) progress->finish(error.what());
+        else std::fprintf(stderr, "evolution: %s\n", error.what());
+        return FileWriteStatus;
+    }
+}
+
+int EvolutionPlan::play() {
     seedRandom(options.seed);
     const int a = resumePopulation(*members);
     for (int p = 0; p < PopulationSize; ++p) identityAt[p] = p;
@@ -528,6 +548,12 @@ int EvolutionPlan::run() {
 }  // namespace
 
 int runParallelEvolution(int generations, const ParallelOptions& options, GamePlayer& player) {
+    try {
+        checkEvolutionFiles();
+    } catch (const FileWriteError& error) {
+        std::fprintf(stderr, "evolution: %s\n", error.what());
+        return FileWriteStatus;
+    }
     EvolutionPlan plan(generations, options, player);
     return plan.run();
 }

@@ -1,10 +1,17 @@
 #include "tuning/Population.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "frontend/Words.h"
 #include "tuning/GameFile.h"
+#include "tuning/ToolFiles.h"
 
 namespace qev {
 
@@ -109,10 +116,11 @@ int readMembers(Population& members) {
 
 void writeMembers(int header, const Population& members) { writeMembersFile(MembersFileName, header, members); }
 
-bool writeMembersFile(const std::string& path, int header, const Population& members) {
+void writeMembersFile(const std::string& path, int header, const Population& members) {
     const std::string temporary = path + ".new";  // MembersTemporaryFileName for the members file
+    errno = 0;
     std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr) return false;
+    if (file == nullptr) throw FileWriteError(path, std::strerror(errno));
     bool written = std::fprintf(file, "%d\n\n", header) > 0;
     for (const EvaluationParameters& member : members) {
         for (std::uint32_t t = 0; t < TunableCount && written; ++t)
@@ -123,25 +131,65 @@ bool writeMembersFile(const std::string& path, int header, const Population& mem
     written = std::fclose(file) == 0 && written;
     // Only a complete file may take the old one's place; the next run trusts what it finds.
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string reason = errno != 0 ? std::strerror(errno) : "write error";
         std::remove(temporary.c_str());
-        return false;
+        throw FileWriteError(path, reason);
     }
-    return true;
 }
 
-void writeAverageAndDeviation(const Population& members) {
-    std::FILE* file = openLineBuffered(AverageFileName, "a");
+namespace {
+
+constexpr std::string_view TotalLine = "TOTAL DESVIATION=";
+
+// A run killed while it appended a block leaves its first lines; the next block must not
+// follow them. Only a tail of block lines is cut, so a file of other text is never shortened.
+void dropPartialBlock() {
+    std::FILE* file = std::fopen(AverageFileName, "rb");
     if (file == nullptr) return;
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    std::size_t end = 0;  // just after the last complete block
+    if (const std::size_t total = text.rfind(TotalLine); total != std::string::npos) {
+        end = text.find('\n', total);
+        if (end == std::string::npos) return;  // a total cut off: the reader leaves it out
+        while (end < text.size() && text[end] == '\n') ++end;
+    }
+    if (end == text.size()) return;
+    for (std::size_t line = end; line < text.size();) {
+        std::size_t next = text.find('\n', line);
+        if (next == std::string::npos) next = text.size();
+        const std::string_view content = std::string_view(text).substr(line, next - line);
+        const std::size_t colon = content.find(": default=");
+        const bool blockLine = content.empty() || (colon != std::string_view::npos && colon > 0 &&
+                                                   content.find_first_not_of("0123456789") == colon);
+        if (!blockLine && next < text.size()) return;
+        line = next + 1;
+    }
+    if (::truncate(AverageFileName, static_cast<off_t>(end)) != 0)
+        throw FileWriteError(AverageFileName, std::strerror(errno));
+}
+
+}  // namespace
+
+void writeAverageAndDeviation(const Population& members) {
     const EvaluationParameters defaults;
+    std::string block;
+    char line[128];
     double total = 0.0;
     for (std::uint32_t t = 0; t < TunableCount; ++t) {
         const double deviation = populationDeviation(members, t);
-        std::fprintf(file, "%u: default=%d, av=%g, sd=%g\n", t + 1, defaults.tunableWeight(t),
-                     populationMean(members, t), deviation);
+        std::snprintf(line, sizeof line, "%u: default=%d, av=%g, sd=%g\n", t + 1, defaults.tunableWeight(t),
+                      populationMean(members, t), deviation);
+        block += line;
         total += deviation;
     }
-    std::fprintf(file, "\nTOTAL DESVIATION=%g\n\n\n", total);
-    std::fclose(file);
+    std::snprintf(line, sizeof line, "\nTOTAL DESVIATION=%g\n\n\n", total);
+    block += line;
+    dropPartialBlock();
+    // One write: a run stopped at any moment leaves the block whole or not at all.
+    appendChecked(AverageFileName, block);
 }
 
 }  // namespace qev

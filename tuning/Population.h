@@ -25,11 +25,13 @@ double populationDeviation(const Population& members, std::uint32_t t);
 // Fills the sets from the members file and returns its header, or -1 when the file
 // is missing or ends before 50 complete members (values read so far are kept).
 int readMembers(Population& members);
-// Replaces the members file as a whole: a failed write leaves the old file in place.
+// Replaces the members file as a whole: a failed write leaves the old file in place and
+// throws FileWriteError.
 void writeMembers(int header, const Population& members);
-// The same for a members file of another name; false when it could not be written.
-bool writeMembersFile(const std::string& path, int header, const Population& members);
-// Appends one block of means and deviations to the statistics file.
+// The same for a members file of another name.
+void writeMembersFile(const std::string& path, int header, const Population& members);
+// Appends one block of means and deviations to the statistics file, in one write, after
+// cutting off the first lines of a block that a killed run left; throws FileWriteError.
 void writeAverageAndDeviation(const Population& members);
 
 }  // namespace qev

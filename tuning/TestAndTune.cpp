@@ -6,6 +6,7 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "frontend/Engine.h"
+#include "tuning/ToolFiles.h"
 
 namespace qev {
 
@@ -117,7 +118,7 @@ void TestAndTune::testGames(int games) {
     const EvaluationParameters defaults;
     const MatchEngines engines(*this, average, defaults);
 
-    std::FILE* gameFile = openLineBuffered(TestingFileName, "w");
+    std::FILE* gameFile = openChecked(TestingFileName, "w");
     for (int g = 1; g <= games; ++g) {
         const std::time_t start = std::time(nullptr);
         engine1->newGame(true);
@@ -128,13 +129,12 @@ void TestAndTune::testGames(int games) {
         beginGame(gameFile, g > 1, g, engine1White ? "Engine 1" : "Engine 2", engine1White ? "Engine 2" : "Engine 1",
                   start);
         playGame(engine1White, TestTimeLimit, gameFile, "Engine 1 wins", "Engine 2 wins");
+        checkWrites(gameFile, TestingFileName);
     }
-    if (gameFile != nullptr) {
-        endLastGame(gameFile);
-        std::fprintf(gameFile, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", engine1Wins, engine2Wins,
-                     games - engine1Wins - engine2Wins);
-        std::fclose(gameFile);
-    }
+    endLastGame(gameFile);
+    std::fprintf(gameFile, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", engine1Wins, engine2Wins,
+                 games - engine1Wins - engine2Wins);
+    closeChecked(gameFile, TestingFileName);
 }
 
 }  // namespace qev

@@ -23,6 +23,7 @@ public:
     // The engines belong to the tool run that made them.
     virtual ~TestAndTune() = default;
 
+    // Both throw FileWriteError when a file of the run cannot be written; what was written stays.
     void testGames(int games);
     void evolve(int generations);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "support/Process.h"
 
 namespace qev {
@@ -38,6 +41,40 @@ TEST(Tool, BadInputExitsWithStatusTwo) {
         EXPECT_EQ(result.exitStatus, 2) << (args.empty() ? "" : args[0]);
         EXPECT_TRUE(result.output.empty());
         EXPECT_FALSE(result.errors.empty());
+    }
+}
+
+TEST(Tool, ScoreNamesAFileItCannotScore) {
+    testing::TempDirectory directory;
+    const auto write = [&](const char* name, const char* text) {
+        std::FILE* file = std::fopen(directory.file(name).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+    };
+    write("empty.pgn", "");
+    write("notes.txt", "no games here\n");
+    std::filesystem::create_directory(directory.file("folder"));
+    const struct {
+        const char* file;
+        const char* error;  // empty: scored
+    } cases[] = {
+        {"folder", "cannot read \"folder\": Is a directory"},
+        {"missing.pgn", "cannot read \"missing.pgn\": No such file or directory"},
+        {"notes.txt", "\"notes.txt\" holds no game"},
+        {"empty.pgn", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto result = runProcess(QEV_TOOL_BINARY, {"score", c.file}, "", directory.path());
+        if (*c.error != '\0') {
+            EXPECT_EQ(result.exitStatus, 2);
+            EXPECT_EQ(result.errors, std::string("qev-tool: ") + c.error + "\n");
+            EXPECT_TRUE(result.output.empty());
+        } else {
+            EXPECT_EQ(result.exitStatus, 0);
+            EXPECT_NE(result.output.find("note: \"empty.pgn\" is empty\n"), std::string::npos) << result.output;
+        }
     }
 }
 

@@ -171,6 +171,9 @@ TEST(Uci, RejectedPositionLeavesTheOneBefore) {
         {"position fen", "bad FEN '': expected 4 to 6 fields"},
         {"position startpos moves e2e4 e7e5 e1e3",
          "move 3 'e1e3' is not legal in rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"},
+        // The a1 rook was taken on its corner: the FEN no longer offers that castle.
+        {"position startpos moves b2b3 g7g6 c1b2 f8g7 g1f3 g7b2 e2e3 b2a1 zz",
+         "move 9 'zz' is not legal in rnbqk1nr/pppppp1p/6p1/8/8/1P2PN2/P1PP1PPP/bN1QKB1R w Kkq -"},
         {"position startpos moves e2e4q", "move 1 'e2e4q' is not legal in " + StartBoard + " w KQkq -"},
         {"position fen " + PromotionFen + " moves a7a8", "move 1 'a7a8' is not legal in 8/P7/8/8/8/8/8/k6K w - -"},
         {"position startpos e2e4", "position expects moves after the position, not 'e2e4'"},

@@ -102,6 +102,13 @@ TEST(XBoard, CommandsAnswersAndLog) {
          "undo\nremove\nforce\nXBoard move e2e4\nremove\nXBoard move e7e5\nundo\nundo\nundo\nXBoard move e2e4\n"},
         {"white and black set the side to move", "force\nblack\ne7e5\nwhite\nd2d4\nd7d5 and words after it\n", "",
          "force\nblack\nXBoard move e7e5\nwhite\nXBoard move d2d4\nXBoard move d7d5\n"},
+        {"white or black that would let a king be captured change nothing",
+         "force\ne2e4\nf7f6\nd1h5\nwhite\nh5e8\nnew\nforce\nf2f3\ne7e5\ng2g4\nd8h4\nblack\nh4e1\n",
+         "Error (illegal position): white\nError (unknown command): h5e8\nError (illegal position): black\n"
+         "Error (unknown command): h4e1\n",
+         "force\nXBoard move e2e4\nXBoard move f7f6\nXBoard move d1h5\nError (illegal position): white\n\n"
+         "Error (unknown command): h5e8\n\nnew\nforce\nXBoard move f2f3\nXBoard move e7e5\nXBoard move g2g4\n"
+         "XBoard move d8h4\nError (illegal position): black\n\nError (unknown command): h4e1\n\n"},
         {"a turn passed over loses the en passant capture", "force\nd2d4\na7a6\nd4d5\na6a5\ne2e4\nwhite\nd5e6\n",
          "Error (unknown command): d5e6\n",
          "force\nXBoard move d2d4\nXBoard move a7a6\nXBoard move d4d5\nXBoard move a6a5\nXBoard move e2e4\nwhite\n"

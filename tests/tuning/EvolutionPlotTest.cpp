@@ -61,9 +61,9 @@ std::string formatted(double value) {
 }
 
 TEST_F(Statistics, ReadsTheBlocksTheEvolutionWrites) {
-    std::string error;
-    const std::vector<StatisticsBlock> blocks = readStatistics(text, error);
-    ASSERT_TRUE(error.empty()) << error;
+    std::vector<std::string> warnings;
+    const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
+    EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(blocks.size(), 3u);
     const EvaluationParameters defaults;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -77,21 +77,36 @@ TEST_F(Statistics, ReadsTheBlocksTheEvolutionWrites) {
         }
         EXPECT_EQ(formatted(blocks[b].totalDeviation), formatted(total));
     }
+}
 
-    // A block cut off at the end is left out; a line of anything else is an error.
-    const std::string cutOff = text + "1: default=-10, av=-12.5, sd=3\n2: default=-8, av=-7";
-    EXPECT_EQ(readStatistics(cutOff, error).size(), 3u);
-    EXPECT_TRUE(error.empty());
-    const std::string wrong[] = {
-        "2: default=-10, av=-12.5, sd=3\n",           // the block starts with weight 1
-        "1: default=-10, av=x, sd=3\n",
-        "1: default=-10, sd=3, av=2\n",
-        text + "TOTAL DESVIATION=3\n",                 // a total without its block
+TEST_F(Statistics, ABrokenBlockIsLeftOutWithAWarningAndTheRestIsRead) {
+    const std::size_t blockSize = text.find("\n\n\n", text.find("TOTAL")) + 3;
+    const std::string first = text.substr(0, blockSize);
+    const std::string firstLines = first.substr(0, first.find("11: default="));  // ten lines of a block
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t blocks;
+        std::string warning;  // its start; empty: none
+    } cases[] = {
+        {"a block cut off at the end", text + firstLines + "11: default=-8, av=-7", 3, ""},
+        {"a killed run's lines before the next run's blocks", first + firstLines + text.substr(blockSize), 3,
+         "line 50 is not the statistics file's: \"1: default="},
+        {"a block that starts with weight 2", "2: default=-10, av=-12.5, sd=3\n" + text, 3, "line 1 "},
+        {"a bad number", "1: default=-10, av=x, sd=3\n" + text, 3, "line 1 "},
+        {"fields out of order", text + "1: default=-10, sd=3, av=2\n", 3, "line 118 "},
+        {"a total without its block", text + "TOTAL DESVIATION=3\n", 3, "line 118 "},
     };
-    for (const std::string& bad : wrong) {
-        EXPECT_TRUE(readStatistics(bad, error).empty());
-        EXPECT_FALSE(error.empty()) << bad;
-        error.clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> warnings;
+        EXPECT_EQ(readStatistics(c.text, warnings).size(), c.blocks);
+        if (c.warning.empty()) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].substr(0, c.warning.size()), c.warning) << warnings[0];
+        }
     }
 }
 
@@ -107,8 +122,9 @@ std::vector<std::string> tooltipNumbers(const std::string& tooltip) {
 }
 
 TEST_F(Statistics, PictureHasAPanelPerWeightAndOneForTheTotalWithTheFilesValues) {
+    std::vector<std::string> warnings;
+    const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
     std::string error;
-    const std::vector<StatisticsBlock> blocks = readStatistics(text, error);
     const std::string svg = plotEvolution(blocks, "average & deviation <test>");
     const auto root = XmlReader::parse(svg, error);
     ASSERT_TRUE(root) << error;
@@ -178,8 +194,9 @@ TEST_F(Statistics, PictureHasAPanelPerWeightAndOneForTheTotalWithTheFilesValues)
 }
 
 TEST_F(Statistics, StrengthCurveIsOneMorePanelWithItsIntervalAsABand) {
+    std::vector<std::string> warnings;
+    const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
     std::string error;
-    const std::vector<StatisticsBlock> blocks = readStatistics(text, error);
     const std::vector<CurvePoint> curve = {{0, 20, -120.5, -200, -50}, {2, 20, 35, -20, 90},
                                            {1, 20, std::numeric_limits<double>::infinity(), 100,
                                             std::numeric_limits<double>::infinity()}};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tuning/Population.h"
+#include "tuning/ToolFiles.h"
 #include "support/Texts.h"
 #include "support/WorkingDirectory.h"
 #include "tuning/WeightBounds.h"
@@ -145,7 +146,7 @@ TEST_F(MembersFile, FailedWriteLeavesThePreviousFileWhole) {
     // A directory in the temporary file's place makes every write attempt fail.
     std::filesystem::create_directory(directory_.file(MembersTemporaryFileName));
 
-    writeMembers(9, Population());
+    EXPECT_THROW(writeMembers(9, Population()), FileWriteError);
     EXPECT_EQ(read(MembersFileName), before);
 }
 
@@ -193,6 +194,40 @@ TEST_F(AverageFile, EachCallAppendsOneBlockInGeneralFormat) {
     EXPECT_EQ(fileLines[39], "1: default=-10, av=-50, sd=50.5076");
     EXPECT_EQ(fileLines[41], "3: default=40, av=40.06, sd=0.239898");
     EXPECT_EQ(fileLines[75], "TOTAL DESVIATION=50.7475");
+}
+
+TEST_F(AverageFile, APartialLastBlockIsCutBeforeTheNextAndOtherTextStays) {
+    writeAverageAndDeviation(Population());
+    const std::string whole = read(AverageFileName);
+    const struct {
+        const char* name;
+        std::string tail;  // after one whole block
+        std::string kept;  // of the tail, before the next block
+    } cases[] = {
+        {"lines of a block", "1: default=-10, av=-10, sd=0\n2: default=-5", ""},
+        {"a block up to its blank line", whole.substr(0, whole.find("\nTOTAL")) + "\n", ""},
+        {"text of another kind", "a note of the user\n1: default=-10, av=1, sd=0\n",
+         "a note of the user\n1: default=-10, av=1, sd=0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(directory_.file(AverageFileName), std::ios::binary) << whole << c.tail; }
+        writeAverageAndDeviation(Population());
+        EXPECT_EQ(read(AverageFileName), whole + c.kept + whole);
+    }
+}
+
+TEST_F(AverageFile, WritabilityIsCheckedWithoutLeavingAFile) {
+    EXPECT_NO_THROW(checkWritable(AverageFileName));
+    EXPECT_FALSE(std::filesystem::exists(directory_.file(AverageFileName)));
+    std::filesystem::create_directory(directory_.file(AverageFileName));
+    try {
+        checkWritable(AverageFileName);
+        ADD_FAILURE() << "a directory passed the check";
+    } catch (const FileWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), std::string("cannot write ") + AverageFileName + ": Is a directory");
+    }
+    EXPECT_THROW(writeAverageAndDeviation(Population()), FileWriteError);
 }
 
 }  // namespace
