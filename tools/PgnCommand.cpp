@@ -18,7 +18,8 @@ int runPgn(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--moves") {
-            const auto number = i + 1 < argc ? parseInteger(argv[++i]) : std::nullopt;
+            std::optional<long long> number;
+            if (i + 1 < argc) number = parseInteger(argv[++i]);
             if (!number || *number < 1 || *number > 300) return usageError("--moves needs a number from 1 to 300");
             moveLimit = static_cast<int>(*number);
             continue;

@@ -23,7 +23,8 @@ int runScore(int argc, char** argv) {
         if (read == SprtOption::Bad) return ToolUsageError;
         if (read == SprtOption::Read) continue;
         if (std::string(argv[i]) == "--moves") {
-            const auto number = i + 1 < argc ? parseInteger(argv[++i]) : std::nullopt;
+            std::optional<long long> number;
+            if (i + 1 < argc) number = parseInteger(argv[++i]);
             if (!number || *number < 1 || *number > 300) return usageError("--moves needs a number from 1 to 300");
             moveLimit = static_cast<int>(*number);
             continue;

@@ -42,12 +42,14 @@ bool readTuneArguments(int argc, char** argv, TuneArguments& run) {
             if (!hasValue) return usageError("%s needs a file name", option.c_str()), false;
             (option == "-o" ? run.weightsPath : run.membersPath) = argv[++i];
         } else if (option == "--hold-out") {
-            const auto number = hasValue ? parseInteger(argv[++i]) : std::nullopt;
+            std::optional<long long> number;
+            if (hasValue) number = parseInteger(argv[++i]);
             if (!number || *number < 0 || *number == 1 || *number > 1000)
                 return usageError("--hold-out needs 0 or a number from 2 to 1000"), false;
             run.holdOut = static_cast<int>(*number);
         } else if (option == "--jobs" || option == "--step") {
-            const auto number = hasValue ? parseInteger(argv[++i]) : std::nullopt;
+            std::optional<long long> number;
+            if (hasValue) number = parseInteger(argv[++i]);
             const long long high = option == "--jobs" ? 1024 : 64;
             if (!number || *number < 1 || *number > high)
                 return usageError("%s needs a number from 1 to %lld", option.c_str(), high), false;
