@@ -54,6 +54,44 @@ int toInt32(double value) {
 
 }  // namespace
 
+const TunableName TunableNames[TunableCount] = {
+    {"doubledPawn", &P::doubledPawn},
+    {"backwardPawn", &P::backwardPawn},
+    {"passedPawnPerRank", &P::passedPawnPerRank},
+    {"passedPawnFreePath", &P::passedPawnFreePath},
+    {"rookHalfOpenFile", &P::rookHalfOpenFile},
+    {"rookOpenFile", &P::rookOpenFile},
+    {"rookOnSeventh", &P::rookOnSeventh},
+    {"bishopLineOnMajor", &P::bishopLineOnMajor},
+    {"rookLineOnRoyal", &P::rookLineOnRoyal},
+    {"knightNearEnemyEarly", &P::knightNearEnemyEarly},
+    {"knightNearEnemy", &P::knightNearEnemy},
+    {"knightOutpost", &P::knightOutpost},
+    {"knightKingDistance", &P::knightKingDistance},
+    {"bishopEndgame", &P::bishopEndgame},
+    {"bishopKingZone", &P::bishopKingZone},
+    {"enPriseMiddlegame", &P::enPriseMiddlegame},
+    {"enPriseEndgame", &P::enPriseEndgame},
+    {"pinnedMiddlegame", &P::pinnedMiddlegame},
+    {"pinnedEndgame", &P::pinnedEndgame},
+    {"isolatedPawnFileA", &P::isolatedPawnFileA},
+    {"isolatedPawnFileB", &P::isolatedPawnFileB},
+    {"isolatedPawnFileC", &P::isolatedPawnFileC},
+    {"isolatedPawnFileD", &P::isolatedPawnFileD},
+    {"isolatedPawnFileE", &P::isolatedPawnFileE},
+    {"isolatedPawnFileF", &P::isolatedPawnFileF},
+    {"isolatedPawnFileG", &P::isolatedPawnFileG},
+    {"isolatedPawnFileH", &P::isolatedPawnFileH},
+    {"shieldPawnAdvancedOne", &P::shieldPawnAdvancedOne},
+    {"shieldPawnAdvancedFar", &P::shieldPawnAdvancedFar},
+    {"shieldPawnMissing", &P::shieldPawnMissing},
+    {"stormFileOpen", &P::stormFileOpen},
+    {"stormPawnNear", &P::stormPawnNear},
+    {"stormPawnFar", &P::stormPawnFar},
+    {"kingOpenFile", &P::kingOpenFile},
+    {"kingAttacker", &P::kingAttacker},
+};
+
 int EvaluationParameters::weight(int number) const {
     if (number < 0 || number >= WeightCount) return 0;
     return this->*Weights[number];

@@ -70,4 +70,12 @@ public:
     static WeightRange tunableRange(std::uint32_t index);
 };
 
+// The tunable weights by tuning index, named as the fields are: the names of the weights files
+// and of the pictures.
+struct TunableName {
+    const char* name;
+    int EvaluationParameters::*field;
+};
+extern const TunableName TunableNames[TunableCount];
+
 }  // namespace qev

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "eval/WeightsFile.h"
 #include "search/Driver.h"
 #include "search/Search.h"
 
@@ -30,6 +31,16 @@ bool Engine::resizeHash(int megabytes) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+bool Engine::loadWeights(const std::string& path, std::string& error) {
+    EvaluationParameters weights;
+    if (!path.empty() && !readWeightsFile(path, weights, error)) return false;
+    // The evaluation keeps its own copy of the weights, so it is built anew.
+    search->evaluation = std::make_unique<Evaluation>(weights);
+    // Helper threads copy the weights when they are made, so they are made anew too.
+    if (search->threads() > 1) search->setThreads(search->threads());
+    return true;
 }
 
 const char* Engine::resultText(int result) {

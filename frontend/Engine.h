@@ -41,6 +41,10 @@ public:
     // Gives the transposition table this many MiB (see HashTable::resize), every slot empty;
     // false when the memory is not there and the table has kept its default size.
     bool resizeHash(int megabytes);
+    // Plays with the tunable weights of a weights file from the next search on; an empty path
+    // brings back the built-in weights. A file that is refused leaves the weights as they were,
+    // and error says why.
+    bool loadWeights(const std::string& path, std::string& error);
 
     std::unique_ptr<Search> search;
     int result = inProgress;

@@ -7,7 +7,9 @@
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 #include "tuning/EvolutionPlot.h"
+#include "tuning/MatchScore.h"
 #include "tuning/Population.h"
+#include "tuning/StrengthCurve.h"
 
 namespace qev {
 
@@ -27,13 +29,28 @@ int runPlot(int argc, char** argv) {
     const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "qev-tool: %s: %s\n", input.c_str(), warning.c_str());
     if (blocks.empty()) return usageError("%s holds no complete block", input.c_str());
-    const std::string svg = plotEvolution(blocks, input);
+    // The strength curve that "qev-tool progress" wrote beside the statistics file, when it is there.
+    const std::size_t slash = input.rfind('/');
+    const std::string curveFile = (slash == std::string::npos ? "" : input.substr(0, slash + 1)) + StrengthFileName;
+    std::vector<CurvePoint> curve;
+    if (std::string curveText; readWholeFile(curveFile.c_str(), curveText, reason)) {
+        std::string error;
+        const std::vector<StrengthPoint> points = readStrengthTable(curveText, error);
+        if (!error.empty()) return usageError("%s: %s", curveFile.c_str(), error.c_str());
+        for (const StrengthPoint& point : points) {
+            const EloEstimate elo = estimateElo(point.wins, point.losses, point.draws);
+            if (point.wins + point.losses + point.draws == 0) continue;
+            curve.push_back({point.generation, point.wins + point.losses + point.draws, elo.elo, elo.low, elo.high});
+        }
+    }
+    const std::string svg = plotEvolution(blocks, input, curve);
     std::FILE* file = std::fopen(output.c_str(), "w");
     if (file == nullptr || std::fwrite(svg.data(), 1, svg.size(), file) != svg.size() || std::fclose(file) != 0) {
         std::fprintf(stderr, "qev-tool: cannot write \"%s\"\n", output.c_str());
         return 1;
     }
-    std::printf("%s: %zu %s\n", output.c_str(), blocks.size(), blocks.size() == 1 ? "block" : "blocks");
+    std::printf("%s: %zu %s%s\n", output.c_str(), blocks.size(), blocks.size() == 1 ? "block" : "blocks",
+                curve.empty() ? "" : (", the strength curve of " + curveFile).c_str());
     return 0;
 }
 

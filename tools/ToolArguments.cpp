@@ -49,6 +49,16 @@ void ToolArguments::option(const char* name, const char* valueName, const char* 
     });
 }
 
+void ToolArguments::option(const char* name, const char* valueName, const char* help, Reader read) {
+    add(name, valueName, help, Kind::Option, std::move(read));
+}
+
+void ToolArguments::pairOption(const char* name, const char* valueNames, const char* help, PairReader read) {
+    // A short option's value may be glued to it ("-xV"), which this reading does not follow.
+    assert(std::strlen(name) > 1);
+    add(name, valueNames, help, Kind::PairOption, nullptr, std::move(read));
+}
+
 void ToolArguments::flag(const char* name, const char* help, bool& value) {
     add(name, nullptr, help, Kind::Flag, [&value](std::string_view) {
         value = true;
@@ -56,7 +66,8 @@ void ToolArguments::flag(const char* name, const char* help, bool& value) {
     });
 }
 
-void ToolArguments::add(const char* name, const char* valueName, const char* help, Kind kind, Store store) {
+void ToolArguments::add(const char* name, const char* valueName, const char* help, Kind kind, Store store,
+                        PairReader pairStore) {
 #ifndef NDEBUG
     // Operands are matched by position: nothing may follow an optional or repeated one but options.
     const bool operand = kind == Kind::Required || kind == Kind::Optional || kind == Kind::Repeated;
@@ -67,7 +78,7 @@ void ToolArguments::add(const char* name, const char* valueName, const char* hel
     }
     assert(std::strcmp(name, "help") != 0);
 #endif
-    entries_.push_back({name, valueName, help, kind, std::move(store)});
+    entries_.push_back({name, valueName, help, kind, std::move(store), std::move(pairStore)});
 }
 
 std::optional<long long> ToolArguments::readInteger(std::string_view text, long long low, long long high) {
@@ -81,7 +92,7 @@ std::string ToolArguments::rangeText(long long low, long long high) {
 }
 
 std::string ToolArguments::shownName(const Entry& entry) {
-    if (entry.kind != Kind::Option && entry.kind != Kind::Flag) return entry.name;
+    if (!takesValue(entry.kind) && entry.kind != Kind::Flag) return entry.name;
     return (std::strlen(entry.name) == 1 ? "-" : "--") + std::string(entry.name);
 }
 
@@ -93,7 +104,8 @@ std::string ToolArguments::synopsis() const {
         case Kind::Required: text += entry.name; break;
         case Kind::Optional: text += "[" + std::string(entry.name) + "]"; break;
         case Kind::Repeated: text += std::string(entry.name) + "..."; break;
-        case Kind::Option: text += "[" + shownName(entry) + " " + entry.valueName + "]"; break;
+        case Kind::Option:
+        case Kind::PairOption: text += "[" + shownName(entry) + " " + entry.valueName + "]"; break;
         case Kind::Flag: text += "[" + shownName(entry) + "]"; break;
         }
     }
@@ -104,7 +116,7 @@ std::string ToolArguments::usage() const {
     std::vector<std::pair<std::string, const char*>> lines;
     for (const Entry& entry : entries_) {
         std::string label = shownName(entry);
-        if (entry.kind == Kind::Option) label += std::string(" ") + entry.valueName;
+        if (takesValue(entry.kind)) label += std::string(" ") + entry.valueName;
         lines.emplace_back(label, entry.help);
     }
     lines.emplace_back("--help", "prints this usage");
@@ -130,11 +142,11 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
     std::vector<const Entry*> positional;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
-        if (entry.kind != Kind::Option && entry.kind != Kind::Flag) {
+        if (!takesValue(entry.kind) && entry.kind != Kind::Flag) {
             positional.push_back(&entry);
             continue;
         }
-        const int argument = entry.kind == Kind::Option ? required_argument : no_argument;
+        const int argument = takesValue(entry.kind) ? required_argument : no_argument;
         if (std::strlen(entry.name) == 1) {
             shortOptions += entry.name;
             if (argument == required_argument) shortOptions += ':';
@@ -177,8 +189,10 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
             help = true;
         } else if (code == ':') {
             const Entry* entry = known(optopt);
-            noteError(entry ? shownName(*entry) + " needs a value (" + entry->valueName + ")"
-                            : word + " needs a value");
+            if (entry == nullptr) noteError(word + " needs a value");
+            else if (entry->kind == Kind::PairOption)
+                noteError(shownName(*entry) + " needs two values (" + entry->valueName + ")");
+            else noteError(shownName(*entry) + " needs a value (" + entry->valueName + ")");
         } else if (code == '?') {
             if (const Entry* entry = known(optopt)) {
                 noteError(shownName(*entry) + " takes no value");
@@ -194,7 +208,19 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
                     if (o.name != nullptr && std::string_view(o.name).starts_with(typed)) ++matches;
                 noteError((matches > 1 ? "ambiguous option " : "unknown option ") + name);
             }
-        } else if (const Entry* entry = known(code)) {
+        } else if (const Entry* entry = known(code); entry != nullptr && entry->kind == Kind::PairOption) {
+            const std::string first = optarg != nullptr ? optarg : "";
+            // The second value is the next word; in-order scanning never moves the words, so
+            // stepping over it is safe.
+            if (optind >= count) {
+                noteError(shownName(*entry) + " needs two values (" + entry->valueName + ")");
+                continue;
+            }
+            const std::string second = words[static_cast<std::size_t>(optind++)];
+            const std::string reason = entry->pairStore(first, second);
+            if (!reason.empty())
+                noteError(shownName(*entry) + " " + reason + ", not \"" + first + " " + second + "\"");
+        } else if (entry != nullptr) {
             const std::string value = optarg != nullptr ? optarg : "";
             const std::string reason = entry->store(value);
             if (!reason.empty()) noteError(shownName(*entry) + " " + reason + ", not \"" + value + "\"");

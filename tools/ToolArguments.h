@@ -45,11 +45,23 @@ public:
         add(name, valueName, help, Kind::Option, integerStore(value, low, high));
     }
     void flag(const char* name, const char* help, bool& value);
+    // An option whose value the command reads itself: read stores the text and returns what is
+    // wrong with it, empty when nothing is.
+    using Reader = std::function<std::string(std::string_view)>;
+    void option(const char* name, const char* valueName, const char* help, Reader read);
+    // An option of two values, "--sprt ELO0 ELO1": valueNames names both, and the word after the
+    // option's value (attached or apart) is its second value, whatever it looks like.
+    using PairReader = std::function<std::string(std::string_view, std::string_view)>;
+    void pairOption(const char* name, const char* valueNames, const char* help, PairReader read);
 
     // Fills the bound variables from the words after the command's name. Returns the exit status
     // when the command must end at once: 0 after printing the usage for --help, ToolUsageError after
     // a message on standard error that names the bad argument and says what is wrong with it.
     std::optional<int> parse(int argc, char** argv);
+
+    // Prints a message as parse does and returns ToolUsageError: for what only the command can
+    // check once every argument is read.
+    int fail(const std::string& message) const;
 
     // "COMMAND OPERANDS [OPTIONS]" on one line.
     std::string synopsis() const;
@@ -57,7 +69,7 @@ public:
     std::string usage() const;
 
 private:
-    enum class Kind { Required, Optional, Repeated, Option, Flag };
+    enum class Kind { Required, Optional, Repeated, Option, PairOption, Flag };
     // Stores the text into the bound variable; returns what is wrong with it, empty when nothing is.
     using Store = std::function<std::string(std::string_view)>;
     struct Entry {
@@ -66,6 +78,7 @@ private:
         const char* help;
         Kind kind;
         Store store;
+        PairReader pairStore;  // a PairOption's, instead of store
     };
 
     template <std::integral T>
@@ -80,10 +93,11 @@ private:
     static std::optional<long long> readInteger(std::string_view text, long long low, long long high);
     static std::string rangeText(long long low, long long high);
 
-    void add(const char* name, const char* valueName, const char* help, Kind kind, Store store);
+    void add(const char* name, const char* valueName, const char* help, Kind kind, Store store,
+             PairReader pairStore = nullptr);
+    static bool takesValue(Kind kind) { return kind == Kind::Option || kind == Kind::PairOption; }
     // "--jobs" or "-o"; an operand's own name.
     static std::string shownName(const Entry& entry);
-    int fail(const std::string& message) const;
 
     const char* command_;
     const char* summary_;

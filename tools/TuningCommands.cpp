@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/SprtArguments.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
+#include "tools/Workers.h"
 #include "tuning/GameOrder.h"
 #include "tuning/ParallelTuning.h"
 #include "tuning/WorkerPool.h"
@@ -17,29 +19,6 @@
 namespace qev {
 
 namespace {
-
-// The worker runs this very program, wherever it was started from.
-std::string programPath() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    return std::string(path, static_cast<std::size_t>(length));
-}
-
-int cores() {
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? static_cast<int>(count) : 1;
-}
-
-// A word the shell passes on unchanged.
-std::string shellQuoted(const std::string& word) {
-    std::string quoted = "'";
-    for (const char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
 
 struct RunArguments {
     int count = 0;
@@ -51,6 +30,7 @@ struct RunArguments {
 // --moves N shorten the games, --seed S fixes the run's draws.
 std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunArguments& run) {
     run.options.jobs = cores();
+    SprtArguments sprt;
     run.options.seed = static_cast<std::uint32_t>(std::time(nullptr));
     const char* summary = evolution ? "Tunes the 35 positional weights over GENERATIONS generations, as the "
                                       "console's evolution does, with N games at once."
@@ -71,7 +51,12 @@ std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunAr
                      run.options.moveLimit, 1, 300);
     arguments.option("seed", "S", "the seed of the run's draws, 0 to 4294967295 (default: the clock)",
                      run.options.seed, 0, UINT32_MAX);
-    return arguments.parse(argc, argv);
+    if (!evolution)
+        addSprtOptions(arguments, sprt,
+                       "stops once the sequential test decides: engine 1 ELO1 (H1) or ELO0 (H0) stronger, "
+                       "Elo from -1000 to 1000");
+    if (const auto status = arguments.parse(argc, argv)) return status;
+    return finishSprtArguments(arguments, sprt, run.options.sprt);
 }
 
 int runWithWorkers(bool evolution, const RunArguments& run) {
@@ -87,28 +72,17 @@ int runWithWorkers(bool evolution, const RunArguments& run) {
     return evolution ? runParallelEvolution(count, run.options, player) : runParallelTest(count, run.options, player);
 }
 
-constexpr const char* TestUsage = "test GAMES [--jobs N] [--commands] [--move-time MS] [--moves N] [--seed S]";
+constexpr const char* TestUsage =
+    "test GAMES [--jobs N] [--commands] [--move-time MS] [--moves N] [--seed S] [--sprt ELO0 ELO1] [--alpha A] "
+    "[--beta B]";
 constexpr const char* EvolutionUsage = "evolution GENERATIONS [--jobs N] [--move-time MS] [--moves N] [--seed S]";
 
 int runTest(int argc, char** argv) {
     RunArguments run;
     if (const auto status = readRunArguments(argc, argv, false, run)) return *status;
     if (!run.commands) return runWithWorkers(false, run);
-    // One worker command a line, for a tool that runs commands on other machines. Without
-    // --start, each game's header gives the time the worker started it.
-    const std::string program = shellQuoted(programPath());
-    for (const GameOrder& order : testOrders(static_cast<int>(run.count), run.options)) {
-        std::string line = program + " " + WorkerCommand;
-        const std::vector<std::string> arguments = orderArguments(order);
-        for (std::size_t i = 0; i < arguments.size(); i += 2) {
-            if (arguments[i] == "--start") continue;
-            for (std::size_t word = i; word < i + 2; ++word) {
-                line += ' ';
-                line += shellQuoted(arguments[word]);
-            }
-        }
-        std::printf("%s\n", line.c_str());
-    }
+    std::vector<GameOrder> orders = testOrders(static_cast<int>(run.count), run.options);
+    printWorkerCommands(orders);
     return 0;
 }
 

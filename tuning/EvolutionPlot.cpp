@@ -9,50 +9,6 @@ namespace qev {
 
 namespace {
 
-using P = EvaluationParameters;
-
-}  // namespace
-
-const TunableName TunableNames[TunableCount] = {
-    {"doubledPawn", &P::doubledPawn},
-    {"backwardPawn", &P::backwardPawn},
-    {"passedPawnPerRank", &P::passedPawnPerRank},
-    {"passedPawnFreePath", &P::passedPawnFreePath},
-    {"rookHalfOpenFile", &P::rookHalfOpenFile},
-    {"rookOpenFile", &P::rookOpenFile},
-    {"rookOnSeventh", &P::rookOnSeventh},
-    {"bishopLineOnMajor", &P::bishopLineOnMajor},
-    {"rookLineOnRoyal", &P::rookLineOnRoyal},
-    {"knightNearEnemyEarly", &P::knightNearEnemyEarly},
-    {"knightNearEnemy", &P::knightNearEnemy},
-    {"knightOutpost", &P::knightOutpost},
-    {"knightKingDistance", &P::knightKingDistance},
-    {"bishopEndgame", &P::bishopEndgame},
-    {"bishopKingZone", &P::bishopKingZone},
-    {"enPriseMiddlegame", &P::enPriseMiddlegame},
-    {"enPriseEndgame", &P::enPriseEndgame},
-    {"pinnedMiddlegame", &P::pinnedMiddlegame},
-    {"pinnedEndgame", &P::pinnedEndgame},
-    {"isolatedPawnFileA", &P::isolatedPawnFileA},
-    {"isolatedPawnFileB", &P::isolatedPawnFileB},
-    {"isolatedPawnFileC", &P::isolatedPawnFileC},
-    {"isolatedPawnFileD", &P::isolatedPawnFileD},
-    {"isolatedPawnFileE", &P::isolatedPawnFileE},
-    {"isolatedPawnFileF", &P::isolatedPawnFileF},
-    {"isolatedPawnFileG", &P::isolatedPawnFileG},
-    {"isolatedPawnFileH", &P::isolatedPawnFileH},
-    {"shieldPawnAdvancedOne", &P::shieldPawnAdvancedOne},
-    {"shieldPawnAdvancedFar", &P::shieldPawnAdvancedFar},
-    {"shieldPawnMissing", &P::shieldPawnMissing},
-    {"stormFileOpen", &P::stormFileOpen},
-    {"stormPawnNear", &P::stormPawnNear},
-    {"stormPawnFar", &P::stormPawnFar},
-    {"kingOpenFile", &P::kingOpenFile},
-    {"kingAttacker", &P::kingAttacker},
-};
-
-namespace {
-
 // A real number that runs to the end of the text or to the given delimiter.
 bool readReal(std::string_view text, double& value) {
     const std::string copy(text);
@@ -116,17 +72,31 @@ struct Series {
     const char* id;
     std::vector<double> means, deviations;  // deviations empty: no band
     std::vector<int> defaults;               // empty: no default line
+    std::vector<int> generations;            // of each point; empty: 0, 1, 2, ...
+    std::vector<double> lows, highs;         // a band of its own bounds instead of the deviations
+    std::vector<std::string> tooltips;       // empty: made from the values
 };
+
+// Infinite values (a clean sweep's Elo) are drawn at the edge of what can be shown.
+double drawable(double value) { return std::isfinite(value) ? value : value > 0 ? 1000 : -1000; }
 
 std::string panel(const Series& series, int index, const char* valueLabel) {
     const int blocks = static_cast<int>(series.means.size());
+    const auto generation = [&](int k) { return series.generations.empty() ? k : series.generations[k]; };
+    const bool ownBand = !series.lows.empty();
+    const auto bandLow = [&](int k) {
+        return ownBand ? drawable(series.lows[k]) : series.means[k] - (series.deviations.empty() ? 0 : series.deviations[k]);
+    };
+    const auto bandHigh = [&](int k) {
+        return ownBand ? drawable(series.highs[k]) : series.means[k] + (series.deviations.empty() ? 0 : series.deviations[k]);
+    };
+    const bool hasBand = ownBand || !series.deviations.empty();
     const double x0 = Left, x1 = PanelWidth - Right, y0 = Top, y1 = PanelHeight - Bottom;
     // Ranges that hold the band and the default, with a little room.
-    double low = series.means[0], high = series.means[0];
+    double low = drawable(series.means[0]), high = low;
     for (int k = 0; k < blocks; ++k) {
-        const double spread = series.deviations.empty() ? 0 : series.deviations[k];
-        low = std::min(low, series.means[k] - spread);
-        high = std::max(high, series.means[k] + spread);
+        low = std::min({low, bandLow(k), drawable(series.means[k])});
+        high = std::max({high, bandHigh(k), drawable(series.means[k])});
         if (!series.defaults.empty()) {
             low = std::min(low, static_cast<double>(series.defaults[k]));
             high = std::max(high, static_cast<double>(series.defaults[k]));
@@ -139,7 +109,8 @@ std::string panel(const Series& series, int index, const char* valueLabel) {
     const double room = (high - low) * 0.05;
     low -= room;
     high += room;
-    const double first = blocks == 1 ? 0.5 : 1, last = blocks == 1 ? 1.5 : blocks;
+    const double first = blocks == 1 ? generation(0) - 0.5 : generation(0);
+    const double last = blocks == 1 ? generation(0) + 0.5 : generation(blocks - 1);
     const auto x = [&](double block) { return x0 + (block - first) / (last - first) * (x1 - x0); };
     const auto y = [&](double value) { return y1 - (value - low) / (high - low) * (y1 - y0); };
 
@@ -166,20 +137,19 @@ std::string panel(const Series& series, int index, const char* valueLabel) {
                number(tick) + "</text>\n";
     }
     svg += "<text class=\"axis\" x=\"" + coordinate((x0 + x1) / 2) + "\" y=\"" + coordinate(PanelHeight - 5.0) +
-           "\" text-anchor=\"middle\">block</text>\n";
+           "\" text-anchor=\"middle\">generation</text>\n";
     svg += "<text class=\"axis\" transform=\"translate(13," + coordinate((y0 + y1) / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">" + valueLabel + "</text>\n";
 
     // A single block gets a band of some width and a default line across the panel.
     const double halfWidth = blocks == 1 ? 6 : 0;
-    if (!series.deviations.empty()) {
+    const auto pointX = [&](int k) { return x(generation(k)); };
+    if (hasBand) {
         std::string band;
-        for (int k = 0; k < blocks; ++k)
-            band += coordinate(x(k + 1) - halfWidth) + "," + coordinate(y(series.means[k] + series.deviations[k])) + " ";
-        if (blocks == 1) band += coordinate(x(1) + halfWidth) + "," + coordinate(y(series.means[0] + series.deviations[0])) + " ";
-        if (blocks == 1) band += coordinate(x(1) + halfWidth) + "," + coordinate(y(series.means[0] - series.deviations[0])) + " ";
-        for (int k = blocks - 1; k >= 0; --k)
-            band += coordinate(x(k + 1) - halfWidth) + "," + coordinate(y(series.means[k] - series.deviations[k])) + " ";
+        for (int k = 0; k < blocks; ++k) band += coordinate(pointX(k) - halfWidth) + "," + coordinate(y(bandHigh(k))) + " ";
+        if (blocks == 1) band += coordinate(pointX(0) + halfWidth) + "," + coordinate(y(bandHigh(0))) + " ";
+        if (blocks == 1) band += coordinate(pointX(0) + halfWidth) + "," + coordinate(y(bandLow(0))) + " ";
+        for (int k = blocks - 1; k >= 0; --k) band += coordinate(pointX(k) - halfWidth) + "," + coordinate(y(bandLow(k))) + " ";
         svg += "<polygon class=\"band\" points=\"" + band + "\" fill=\"#9ecae1\" fill-opacity=\"0.55\" "
                "stroke=\"#9ecae1\"/>\n";
     }
@@ -188,20 +158,21 @@ std::string panel(const Series& series, int index, const char* valueLabel) {
         if (blocks == 1) line = coordinate(x0) + "," + coordinate(y(series.defaults[0])) + " " + coordinate(x1) + "," +
                                 coordinate(y(series.defaults[0]));
         for (int k = 0; k < blocks && blocks > 1; ++k)
-            line += coordinate(x(k + 1)) + "," + coordinate(y(series.defaults[k])) + " ";
+            line += coordinate(pointX(k)) + "," + coordinate(y(series.defaults[k])) + " ";
         svg += "<polyline class=\"default\" points=\"" + line + "\" fill=\"none\" stroke=\"#d62728\" "
                "stroke-width=\"1.5\" stroke-dasharray=\"6,4\"/>\n";
     }
     std::string line;
-    for (int k = 0; k < blocks; ++k) line += coordinate(x(k + 1)) + "," + coordinate(y(series.means[k])) + " ";
+    for (int k = 0; k < blocks; ++k) line += coordinate(pointX(k)) + "," + coordinate(y(drawable(series.means[k]))) + " ";
     svg += "<polyline class=\"mean\" points=\"" + line + "\" fill=\"none\" stroke=\"#08519c\" stroke-width=\"2\"/>\n";
     // A point per block, whose tooltip gives the block's values.
     for (int k = 0; k < blocks; ++k) {
-        std::string values = "block " + std::to_string(k + 1) + ": ";
-        if (series.deviations.empty()) values += "total " + number(series.means[k]);
+        std::string values = "generation " + std::to_string(generation(k)) + ": ";
+        if (!series.tooltips.empty()) values += series.tooltips[k];
+        else if (series.deviations.empty()) values += "total " + number(series.means[k]);
         else values += "mean " + number(series.means[k]) + ", deviation " + number(series.deviations[k]);
-        if (!series.defaults.empty()) values += ", default " + std::to_string(series.defaults[k]);
-        svg += "<circle cx=\"" + coordinate(x(k + 1)) + "\" cy=\"" + coordinate(y(series.means[k])) +
+        if (!series.defaults.empty() && series.tooltips.empty()) values += ", default " + std::to_string(series.defaults[k]);
+        svg += "<circle cx=\"" + coordinate(pointX(k)) + "\" cy=\"" + coordinate(y(drawable(series.means[k]))) +
                "\" r=\"2.5\" fill=\"#08519c\"><title>" + values + "</title></circle>\n";
     }
     svg += "</g>\n";
@@ -271,8 +242,9 @@ std::vector<StatisticsBlock> readStatistics(std::string_view text, std::vector<s
     return blocks;
 }
 
-std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std::string& title) {
-    const int panels = TunableCount + 1;
+std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std::string& title,
+                          const std::vector<CurvePoint>& curve) {
+    const int panels = TunableCount + 1 + (curve.empty() ? 0 : 1);
     const int rows = (panels + Columns - 1) / Columns;
     const int width = Columns * PanelWidth, height = HeaderHeight + rows * PanelHeight;
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -280,9 +252,12 @@ std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std:
            std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
            "\" font-family=\"sans-serif\" font-size=\"11\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += "<text x=\"12\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" + escaped(title) + ": " +
-           std::to_string(blocks.size()) + (blocks.size() == 1 ? " block" : " blocks") +
-           ", one a generation</text>\n";
+    const std::size_t generations = blocks.empty() ? 0 : blocks.size() - 1;
+    svg += "<text x=\"12\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" + escaped(title) +
+           ": the population's weights over " + std::to_string(generations) +
+           (generations == 1 ? " generation" : " generations") + " (generation 0 is the starting population)" +
+           (curve.empty() ? "" : "; the last panel, the strength of the mean weights against the defaults") +
+           "</text>\n";
     // The legend.
     svg += "<g class=\"legend\" transform=\"translate(12,38)\">\n"
            "<line x1=\"0\" x2=\"24\" y1=\"6\" y2=\"6\" stroke=\"#08519c\" stroke-width=\"2\"/>"
@@ -293,7 +268,7 @@ std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std:
            "stroke-dasharray=\"6,4\"/><text x=\"420\" y=\"10\">default weight</text>\n</g>\n";
     if (!blocks.empty()) {
         for (std::uint32_t t = 0; t < TunableCount; ++t) {
-            Series series{TunableNames[t].name, TunableNames[t].name, {}, {}, {}};
+            Series series{TunableNames[t].name, TunableNames[t].name, {}, {}, {}, {}, {}, {}, {}};
             for (const StatisticsBlock& block : blocks) {
                 series.means.push_back(block.means[t]);
                 series.deviations.push_back(block.deviations[t]);
@@ -301,9 +276,23 @@ std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std:
             }
             svg += panel(series, static_cast<int>(t), "weight");
         }
-        Series total{"total deviation", "totalDeviation", {}, {}, {}};
+        Series total{"total deviation", "totalDeviation", {}, {}, {}, {}, {}, {}, {}};
         for (const StatisticsBlock& block : blocks) total.means.push_back(block.totalDeviation);
         svg += panel(total, TunableCount, "sum of deviations");
+    }
+    if (!curve.empty()) {
+        Series strength{"Elo against the defaults", "strength", {}, {}, {}, {}, {}, {}, {}};
+        for (const CurvePoint& point : curve) {
+            strength.means.push_back(point.elo);
+            strength.lows.push_back(point.low);
+            strength.highs.push_back(point.high);
+            strength.defaults.push_back(0);  // the defaults' own strength
+            strength.generations.push_back(point.generation);
+            // Plus zero: an even score's difference is 0, not -0.
+            strength.tooltips.push_back(number(point.elo + 0.0) + " Elo, 95% interval " + number(point.low + 0.0) +
+                                        " to " + number(point.high + 0.0) + ", " + std::to_string(point.games) + " games");
+        }
+        svg += panel(strength, TunableCount + 1, "Elo");
     }
     svg += "</svg>\n";
     return svg;

@@ -10,13 +10,6 @@
 
 namespace qev {
 
-// The tunable weights by tuning index, named as the evaluation names its fields.
-struct TunableName {
-    const char* name;
-    int EvaluationParameters::*field;
-};
-extern const TunableName TunableNames[TunableCount];
-
 // One block of the statistics file: the state of the population after a generation.
 struct StatisticsBlock {
     int defaults[TunableCount] = {};
@@ -29,7 +22,16 @@ struct StatisticsBlock {
 // broken by a line that fits no block is left out too, with a warning naming that line.
 std::vector<StatisticsBlock> readStatistics(std::string_view text, std::vector<std::string>& warnings);
 
-// The SVG document; title names the picture (the file it was read from).
-std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std::string& title);
+// A point of the strength curve: a generation's mean weights against the defaults.
+struct CurvePoint {
+    int generation;
+    int games;
+    double elo, low, high;  // the difference and its 95% interval; infinite for a clean sweep
+};
+
+// The SVG document; title names the picture (the file it was read from). A strength curve
+// adds a panel of Elo against generation, with its interval as a band.
+std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std::string& title,
+                          const std::vector<CurvePoint>& curve = {});
 
 }  // namespace qev

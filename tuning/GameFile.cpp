@@ -11,7 +11,7 @@ std::tm localTime(std::time_t time) {
 }
 
 void writeGameHeader(std::FILE* gameFile, int round, const char* white, const char* black,
-                     std::time_t start) {
+                     std::time_t start, int moveLimitTag) {
     if (gameFile == nullptr) return;
     const std::tm local = localTime(start);
     char date[32];
@@ -20,8 +20,10 @@ void writeGameHeader(std::FILE* gameFile, int round, const char* white, const ch
     std::strftime(time, sizeof time, "%X", &local);
     std::fprintf(gameFile,
                  "[Event \"QEVC Test\"]\n[Site \"Home\"]\n[Date \"%s\"]\n[Round \"%d\"]\n"
-                 "[White \"%s\"]\n[Black \"%s\"]\n[Result \"*\"]\n[Time \"%s\"]\n\n",
+                 "[White \"%s\"]\n[Black \"%s\"]\n[Result \"*\"]\n[Time \"%s\"]\n",
                  date, round, white, black, time);
+    if (moveLimitTag > 0) std::fprintf(gameFile, "[MoveLimit \"%d\"]\n", moveLimitTag);
+    std::fputs("\n", gameFile);
 }
 
 void beginGame(std::FILE* gameFile, bool followsAGame, int round, const char* white, const char* black,

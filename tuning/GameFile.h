@@ -10,9 +10,11 @@ namespace qev {
 inline constexpr const char* TestingFileName = "Testing.pgn";
 inline constexpr const char* EvolutionFileName = "Evolution.pgn";
 
-// The eight tag pairs and the empty line that open every game in a game file.
+// The eight tag pairs and the empty line that open every game in a game file. A move limit
+// above 0 adds a ninth tag, MoveLimit, for a game that goes to a file the tools do not write,
+// so that its scorer knows where the game was stopped.
 void writeGameHeader(std::FILE* gameFile, int round, const char* white, const char* black,
-                     std::time_t start);
+                     std::time_t start, int moveLimitTag = 0);
 
 // Opens the next game of a file: the two newlines that end the game before it, when one
 // precedes it in this run, then the header. Nothing is written when the file is not open.

@@ -57,7 +57,8 @@ std::vector<std::string> orderArguments(const GameOrder& order) {
             "--time", std::to_string(order.timeLimit),
             "--moves", std::to_string(order.moveLimit),
             "--seed", std::to_string(order.seed),
-            "--start", std::to_string(static_cast<long long>(order.start))};
+            "--start", std::to_string(static_cast<long long>(order.start)),
+            "--move-limit-tag", order.moveLimitTag ? "yes" : "no"};
 }
 
 std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::string& error) {
@@ -109,6 +110,9 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
             const auto number = readNumber(value, 0, 1LL << 40);
             good = number.has_value();
             if (good) order.start = static_cast<std::time_t>(*number);
+        } else if (option == "--move-limit-tag") {
+            good = value == "yes" || value == "no";
+            order.moveLimitTag = value == "yes";
         } else {
             error = "unknown option " + std::string(option);
             return std::nullopt;
@@ -140,7 +144,8 @@ int playOrder(const GameOrder& order, std::FILE* record) {
     first->newGame(true);
     second->newGame(true);
     seedRandom(order.seed);
-    writeGameHeader(record, order.round, order.whiteName.c_str(), order.blackName.c_str(), order.start);
+    writeGameHeader(record, order.round, order.whiteName.c_str(), order.blackName.c_str(), order.start,
+                    order.moveLimitTag ? order.moveLimit : 0);
     tools.playGame(order.engine1White, order.timeLimit, record, order.engine1WinText.c_str(),
                    order.engine2WinText.c_str(), order.moveLimit);
     endLastGame(record);

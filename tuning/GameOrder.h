@@ -28,6 +28,9 @@ struct GameOrder {
     // clock, and games started in the same second would then play alike.
     std::uint32_t seed = 0;
     std::time_t start = 0;  // when the game started, for its header
+    // The record names its move limit in a tag of its own: a game played for another tool,
+    // whose file the scorer reads without knowing the run's limit.
+    bool moveLimitTag = false;
 };
 
 // The arguments of the worker command after its name, and back. Parsing fails with a

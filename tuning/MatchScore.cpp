@@ -7,6 +7,7 @@
 
 #include "board/Board.h"
 #include "board/Move.h"
+#include "board/San.h"
 #include "frontend/Engine.h"
 #include "tuning/TestAndTune.h"
 
@@ -37,10 +38,21 @@ void readTag(std::string_view text, std::size_t& position, PgnGame& game) {
     }
     const std::size_t end = text.find(']', at == std::string_view::npos ? nameEnd : at);
     position = end == std::string_view::npos ? text.size() : end + 1;
+    game.tags.emplace_back(name, value);
     if (name == "White") game.white = value;
     else if (name == "Black") game.black = value;
     else if (name == "Round") game.round = value;
     else if (name == "Result") game.result = value;
+    else if (name == "MoveLimit") {
+        int limit = 0;
+        bool number = !value.empty();
+        for (const char c : value) {
+            if (c < '0' || c > '9' || limit >= 100000) number = false;
+            if (!number) break;
+            limit = limit * 10 + (c - '0');
+        }
+        game.moveLimit = number ? limit : 0;
+    }
 }
 
 // "Engine 1 wins: 3" and the like, the lines that close a test run's file.
@@ -64,40 +76,6 @@ Outcome fromResult(std::string_view result) {
     if (result == "0-1") return Outcome::BlackWins;
     if (result == "1/2-1/2") return Outcome::Draw;
     return Outcome::Unfinished;
-}
-
-// The game as the tools ended it: a mate or stalemate on the board; the stop after 120 moves
-// a side; a repetition of the side to move's last search; otherwise the side to move gave up,
-// having seen itself mated.
-Outcome judgeFromMoves(std::string_view moveText) {
-    auto board = std::make_unique<Board>();
-    std::size_t at = 0;
-    while (at < moveText.size()) {
-        while (at < moveText.size() && isSpace(moveText[at])) ++at;
-        std::size_t end = at;
-        while (end < moveText.size() && !isSpace(moveText[end])) ++end;
-        std::string_view token = moveText.substr(at, end - at);
-        at = end;
-        // Move numbers, "12." or "12...", also when a move is written against them.
-        std::size_t digits = 0;
-        while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
-        if (digits > 0 && digits < token.size() && token[digits] == '.') {
-            token.remove_prefix(digits);
-            while (!token.empty() && token.front() == '.') token.remove_prefix(1);
-        }
-        if (token.empty()) continue;
-        if (board->historyCount >= MaxGamePlies) return Outcome::Unfinished;
-        const Move move = parseMove(*board, token);
-        if (move.isEmpty()) return Outcome::Unfinished;  // not the tools' notation, or not a legal game
-        board->makeMove(move);
-    }
-    const int side = board->sideToMove;
-    const int onBoard = resultOnBoard(*board);
-    if (onBoard == stalemate) return Outcome::Draw;
-    if (onBoard != inProgress) return side == White ? Outcome::BlackWins : Outcome::WhiteWins;
-    if (board->historyCount == 2 * GameMoveLimit) return Outcome::Draw;
-    if (repetitions(*board) >= 3) return Outcome::Draw;
-    return side == White ? Outcome::BlackWins : Outcome::WhiteWins;
 }
 
 }  // namespace
@@ -181,12 +159,65 @@ PgnFile readPgn(std::string_view text) {
     return file;
 }
 
-Outcome judgeGame(const PgnGame& game) {
-    if (const Outcome tagged = fromResult(game.result); tagged != Outcome::Unfinished) return tagged;
-    if (const Outcome marked = fromResult(game.termination); marked != Outcome::Unfinished) return marked;
-    if (game.termination != "*") return Outcome::Unfinished;
-    return judgeFromMoves(game.moveText);
+void setMoveLimit(PgnFile& file, int moveLimit) {
+    for (PgnGame& game : file.games)
+        if (game.moveLimit == 0) game.moveLimit = moveLimit;
 }
+
+bool playMoveText(std::string_view moveText, Board& board, bool sanToo,
+                  const std::function<void(const Move&)>& played) {
+    std::size_t at = 0;
+    while (at < moveText.size()) {
+        while (at < moveText.size() && isSpace(moveText[at])) ++at;
+        std::size_t end = at;
+        while (end < moveText.size() && !isSpace(moveText[end])) ++end;
+        std::string_view token = moveText.substr(at, end - at);
+        at = end;
+        // Move numbers, "12." or "12...", also when a move is written against them.
+        std::size_t digits = 0;
+        while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
+        if (digits > 0 && digits < token.size() && token[digits] == '.') {
+            token.remove_prefix(digits);
+            while (!token.empty() && token.front() == '.') token.remove_prefix(1);
+        }
+        if (token.empty()) continue;
+        if (board.historyCount >= MaxGamePlies) return false;
+        Move move = parseMove(board, token);
+        if (move.isEmpty() && sanToo) {
+            // Other tools' PGN may annotate a move ("e4!", "Nf3?!"); the move is the text before.
+            std::string_view san = token;
+            while (!san.empty() && (san.back() == '!' || san.back() == '?')) san.remove_suffix(1);
+            move = parseSan(board, san);
+        }
+        if (move.isEmpty()) return false;
+        if (played) played(move);
+        board.makeMove(move);
+    }
+    return true;
+}
+
+// The game as the tools ended it: a mate or stalemate on the board; the stop after the move
+// limit (120 moves a side unless the game or the scorer names another); a repetition of the
+// side to move's last search; otherwise the side to move gave up, having seen itself mated.
+Judgement judgeEnding(const PgnGame& game) {
+    if (const Outcome tagged = fromResult(game.result); tagged != Outcome::Unfinished) return {tagged, Ending::Result};
+    if (const Outcome marked = fromResult(game.termination); marked != Outcome::Unfinished) return {marked, Ending::Result};
+    if (game.termination != "*") return {Outcome::Unfinished, Ending::Unfinished};
+    auto board = std::make_unique<Board>();
+    // Not the tools' notation, or not a legal game.
+    if (!playMoveText(game.moveText, *board, false)) return {Outcome::Unfinished, Ending::Unfinished};
+    const int moveLimit = game.moveLimit > 0 ? game.moveLimit : GameMoveLimit;
+    const int side = board->sideToMove;
+    const Outcome sideLoses = side == White ? Outcome::BlackWins : Outcome::WhiteWins;
+    const int onBoard = resultOnBoard(*board);
+    if (onBoard == stalemate) return {Outcome::Draw, Ending::Stalemate};
+    if (onBoard != inProgress) return {sideLoses, Ending::Mate};
+    if (board->historyCount == 2 * moveLimit) return {Outcome::Draw, Ending::MoveLimit};
+    if (repetitions(*board) >= 3) return {Outcome::Draw, Ending::Repetition};
+    return {sideLoses, Ending::Resignation};
+}
+
+Outcome judgeGame(const PgnGame& game) { return judgeEnding(game).outcome; }
 
 std::vector<Outcome> fileOutcomes(const PgnFile& file) {
     std::vector<Outcome> outcomes;

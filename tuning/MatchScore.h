@@ -3,16 +3,20 @@
 // The tools' own files carry no results (every Result tag is "*"), so a game of theirs is
 // judged from its moves by the rules that ended it.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 namespace qev {
 
 struct PgnGame {
+    std::vector<std::pair<std::string, std::string>> tags;  // every tag pair, in its order
     std::string white, black, round, result;  // tags; empty when absent
     std::string moveText;
     std::string termination;  // "1-0", "0-1", "1/2-1/2", "*", or empty when the game has none
+    int moveLimit = 0;        // the MoveLimit tag: full moves a side before the tools stopped it; 0 when absent
 };
 
 struct PgnFile {
@@ -23,8 +27,28 @@ struct PgnFile {
 };
 
 PgnFile readPgn(std::string_view text);
+// The move limit of the games that do not name their own (the tools' 120 when none is set).
+void setMoveLimit(PgnFile& file, int moveLimit);
 
 enum class Outcome { WhiteWins, BlackWins, Draw, Unfinished };
+
+class Board;
+struct Move;
+
+// Plays move text on the board (move numbers skipped), each move in coordinates or, with
+// sanToo, in SAN, which may carry annotations ("!", "?!"); played sees each move before it is made. False at the first token that is
+// no legal move.
+bool playMoveText(std::string_view moveText, Board& board, bool sanToo,
+                  const std::function<void(const Move&)>& played = {});
+
+// What ended a game: its result tag or termination marker, or for the tools' own games the
+// rule read from the moves.
+enum class Ending { Result, Mate, Stalemate, Repetition, Resignation, MoveLimit, Unfinished };
+struct Judgement {
+    Outcome outcome;
+    Ending ending;
+};
+Judgement judgeEnding(const PgnGame& game);
 
 // From the Result tag or the termination when either gives one; otherwise from the moves.
 Outcome judgeGame(const PgnGame& game);

@@ -14,6 +14,7 @@
 #include "search/Search.h"
 #include "tuning/Evolution.h"
 #include "tuning/GameFile.h"
+#include "tuning/MatchScore.h"
 #include "tuning/Population.h"
 #include "tuning/TestAndTune.h"
 #include "tuning/ToolFiles.h"
@@ -153,7 +154,7 @@ std::string failureNote(int id, const GameReport& report) {
 }
 
 int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
-                     const ParallelOptions& options, GamePlayer& player, ProgressLine& progress);
+                     const ParallelOptions& options, GamePlayer& player, ProgressLine& progress, TestTotals* totals);
 
 }  // namespace
 
@@ -178,10 +179,14 @@ std::string cutOffRecord(const std::string& record) {
 }
 
 std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
-    auto members = std::make_unique<Population>();
-    readMembers(*members);  // a missing or short file leaves defaults in the sets not read
     EvaluationParameters average;
-    for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
+    if (options.engine1) {
+        average = *options.engine1;
+    } else {
+        auto members = std::make_unique<Population>();
+        readMembers(*members);  // a missing or short file leaves defaults in the sets not read
+        for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
+    }
     DrawStream draws(options.seed);
     std::vector<GameOrder> orders;
     for (int g = 1; g <= games; ++g) {
@@ -201,17 +206,18 @@ std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
     return orders;
 }
 
-int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player) {
+int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player, TestTotals* totals) {
     if (games < 0) games = 0;
     std::vector<GameOrder> orders = testOrders(games, options);
     std::vector<std::optional<GameReport>> reports(orders.size());
     ProgressLine progress(options.progress, "test", games, 0);
     try {
         // Created per run, before the first game, so a file that cannot be written costs no game.
-        std::FILE* file = std::fopen(TestingFileName, "w");
-        if (file == nullptr) checkWritable(TestingFileName);
-        else closeChecked(file, TestingFileName);
-        return playParallelTest(games, orders, reports, options, player, progress);
+        const char* const gameFile = options.gameFile.c_str();
+        std::FILE* file = std::fopen(gameFile, "w");
+        if (file == nullptr) checkWritable(gameFile);
+        else closeChecked(file, gameFile);
+        return playParallelTest(games, orders, reports, options, player, progress, totals);
     } catch (const FileWriteError& error) {
         player.stopAll();
         progress.finish(error.what());
@@ -222,27 +228,33 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
 namespace {
 
 int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
-                     const ParallelOptions& options, GamePlayer& player, ProgressLine& progress) {
+                     const ParallelOptions& options, GamePlayer& player, ProgressLine& progress, TestTotals* totals) {
+    const char* const gameFile = options.gameFile.c_str();
     int next = 0;      // the next game to start
     int written = 0;   // games written to the file
     int running = 0;
     int finished = 0;
     int wins[2] = {0, 0};
+    SprtState sprt;
     // Writes the games that have ended, in their order; false once a cut-off game is written.
     const auto writeReady = [&]() {
-        for (; written < games && reports[written]; ++written) {
+        for (; written < games && reports[written] && sprt.decision == SprtDecision::Continue; ++written) {
             const GameReport& report = *reports[written];
             char line[48];
             std::snprintf(line, sizeof line, "\ngame %d started ", written + 1);
-            progress.console(line + report.console);
-            if (!writeGame(TestingFileName, report)) return false;
+            if (options.consoleLines) progress.console(line + report.console);
+            if (!writeGame(gameFile, report)) return false;
             if (report.engine1Score == 1) ++wins[0];
             if (report.engine1Score == -1) ++wins[1];
+            // Colours alternate, so a pair of games is the unit the ratio is updated by.
+            if (options.sprt && (written + 1) % 2 == 0)
+                sprt = sprtState(*options.sprt, wins[0], written + 1 - wins[0] - wins[1], wins[1]);
         }
         return true;
     };
-    while (written < games) {
-        for (; running < options.jobs && next < games && stopSignal == 0; ++next, ++running) {
+    const auto decided = [&] { return sprt.decision != SprtDecision::Continue; };
+    while (written < games && !decided()) {
+        for (; running < options.jobs && next < games && stopSignal == 0 && !decided(); ++next, ++running) {
             orders[next].start = std::time(nullptr);
             player.start(next + 1, orders[next]);
         }
@@ -254,6 +266,8 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
             ++finished;
             reports[id - 1] = std::move(report);
             writeReady();
+            // A decided test needs none of the games still being played.
+            if (decided()) player.stopAll();
         } else if (event != GamePlayer::Event::TimedOut) {
             std::string note = event == GamePlayer::Event::Failed ? failureNote(id, report) : "stopped";
             if (event == GamePlayer::Event::Failed) reports[id - 1] = std::move(report);
@@ -264,11 +278,20 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
         }
         progress.update(finished, 0);
     }
-    std::string totals = games == 0 ? "\n\n" : "";
+    const std::string totalLines = written == 0 ? "\n\n" : "";
     char line[96];
+    const int played = written;
     std::snprintf(line, sizeof line, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", wins[0], wins[1],
-                  games - wins[0] - wins[1]);
-    appendChecked(TestingFileName, totals + line);
+                  played - wins[0] - wins[1]);
+    if (totals != nullptr) *totals = {played, wins[0], wins[1]};
+    appendChecked(gameFile, totalLines + line);
+    if (options.sprt) {
+        const EloEstimate elo = estimateElo(wins[0], wins[1], played - wins[0] - wins[1]);
+        char result[160];
+        std::snprintf(result, sizeof result, "after %d games: score %.1f%%, Elo %+.1f (95%% interval %+.1f to %+.1f)\n",
+                      played, 100 * elo.score, elo.elo, elo.low, elo.high);
+        progress.console("\n" + sprtLine(*options.sprt, sprt) + "\n" + result);
+    }
     progress.finish(nullptr);
     return 0;
 }

@@ -6,11 +6,14 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tuning/GameFile.h"
 #include "tuning/GameOrder.h"
+#include "tuning/Sprt.h"
 
 namespace qev {
 
@@ -37,10 +40,24 @@ struct ParallelOptions {
     int moveLimit = 0;  // full moves a side; 0 for the tools' 120
     std::uint32_t seed = 0;
     bool progress = true;  // the live line on standard error
+    bool consoleLines = true;  // each test game's console lines on standard output
+    // A test stops once the ratio leaves its bounds after a pair of games.
+    std::optional<SprtTest> sprt;
+    // A test's engine 1 plays these weights instead of the members file's average, and its
+    // games go to gameFile.
+    std::optional<EvaluationParameters> engine1;
+    std::string gameFile = TestingFileName;
+};
+
+// What a test played: its games, and engine 1's wins and losses.
+struct TestTotals {
+    int games = 0;
+    int engine1Wins = 0;
+    int engine2Wins = 0;
 };
 
 // Exit statuses: 0, 1 when a worker failed, 128 + the signal when stopped.
-int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player);
+int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player, TestTotals* totals = nullptr);
 int runParallelEvolution(int generations, const ParallelOptions& options, GamePlayer& player);
 
 // The orders of a test run's games, for workers that another tool runs.

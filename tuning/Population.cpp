@@ -114,10 +114,13 @@ int readMembers(Population& members) {
     return header;
 }
 
-void writeMembers(int header, const Population& members) {
+void writeMembers(int header, const Population& members) { writeMembersFile(MembersFileName, header, members); }
+
+void writeMembersFile(const std::string& path, int header, const Population& members) {
+    const std::string temporary = path + ".new";  // MembersTemporaryFileName for the members file
     errno = 0;
-    std::FILE* file = std::fopen(MembersTemporaryFileName, "w");
-    if (file == nullptr) throw FileWriteError(MembersFileName, std::strerror(errno));
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr) throw FileWriteError(path, std::strerror(errno));
     bool written = std::fprintf(file, "%d\n\n", header) > 0;
     for (const EvaluationParameters& member : members) {
         for (std::uint32_t t = 0; t < TunableCount && written; ++t)
@@ -127,10 +130,10 @@ void writeMembers(int header, const Population& members) {
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     // Only a complete file may take the old one's place; the next run trusts what it finds.
-    if (!written || std::rename(MembersTemporaryFileName, MembersFileName) != 0) {
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         const std::string reason = errno != 0 ? std::strerror(errno) : "write error";
-        std::remove(MembersTemporaryFileName);
-        throw FileWriteError(MembersFileName, reason);
+        std::remove(temporary.c_str());
+        throw FileWriteError(path, reason);
     }
 }
 

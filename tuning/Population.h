@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "eval/EvaluationParameters.h"
 
@@ -27,6 +28,8 @@ int readMembers(Population& members);
 // Replaces the members file as a whole: a failed write leaves the old file in place and
 // throws FileWriteError.
 void writeMembers(int header, const Population& members);
+// The same for a members file of another name.
+void writeMembersFile(const std::string& path, int header, const Population& members);
 // Appends one block of means and deviations to the statistics file, in one write, after
 // cutting off the first lines of a block that a killed run left; throws FileWriteError.
 void writeAverageAndDeviation(const Population& members);

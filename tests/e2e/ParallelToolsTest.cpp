@@ -238,23 +238,47 @@ TEST(ParallelTools, SignalStopsTheWorkersAndLeavesTheGamesAsFarAsPlayed) {
     }
 }
 
+// The outputs of the commands make a file of their own, which names its move limit so that
+// the score counts the games stopped by it as draws, as the run itself would.
 TEST(ParallelTools, CommandsPlayTheTestGamesAnywhere) {
     TempDirectory directory;
-    const auto result = runProcess(QEV_TOOL_BINARY, with({"test", "3", "--commands"}, Short), "", directory.path());
+    const auto result = runProcess(QEV_TOOL_BINARY, with({"test", "4", "--commands"}, Short), "", directory.path());
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
     const std::vector<std::string> commands = lines(result.output);
-    ASSERT_EQ(commands.size(), 3u);
+    ASSERT_EQ(commands.size(), 4u);
     EXPECT_FALSE(std::filesystem::exists(directory.file("Testing.pgn")));
-    std::string file;
+    std::string file, untagged;
+    int wins[2] = {0, 0};
     for (const std::string& command : commands) {
         const auto game = runProcess("/bin/sh", {"-c", command}, "", directory.path());
         EXPECT_EQ(game.exitStatus, 0) << game.errors;
         file += game.output;
+        const std::string tag = "[MoveLimit \"3\"]\n";
+        const std::size_t at = game.output.find(tag);
+        ASSERT_NE(at, std::string::npos) << game.output;
+        untagged += game.output.substr(0, at) + game.output.substr(at + tag.size());
+        wins[0] += game.errors.ends_with("\nEngine 1 wins\n");
+        wins[1] += game.errors.ends_with("\nEngine 2 wins\n");
     }
-    const std::vector<Game> played = games(file);
-    ASSERT_EQ(played.size(), 3u);
-    for (int g = 1; g <= 3; ++g) EXPECT_EQ(played[g - 1].round, std::to_string(g));
+    const std::vector<Game> played = games(untagged);
+    ASSERT_EQ(played.size(), 4u);
+    for (int g = 1; g <= 4; ++g) EXPECT_EQ(played[g - 1].round, std::to_string(g));
     EXPECT_EQ(played[1].white, "Engine 2");
+
+    const std::string remote = directory.file("Remote.pgn"), plain = directory.file("Plain.pgn");
+    for (const auto& [name, text] : {std::pair{remote, file}, std::pair{plain, untagged}}) {
+        std::FILE* out = std::fopen(name.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Engine 1      4 %6d %6d %6d ", wins[0], wins[1], 4 - wins[0] - wins[1]);
+    const auto tagged = runProcess(QEV_TOOL_BINARY, {"score", remote}, "");
+    ASSERT_EQ(tagged.exitStatus, 0) << tagged.errors;
+    EXPECT_EQ(lines(tagged.output)[1].rfind(expected, 0), 0u) << tagged.output;
+    // A file without the tag is judged with the limit given to the score.
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"score", plain, "--moves", "3"}, "").output, tagged.output);
 }
 
 TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
@@ -262,6 +286,9 @@ TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
         {"test"}, {"test", "-1"}, {"test", "3", "--jobs", "0"}, {"test", "3", "--jobs"}, {"test", "3", "4"},
         {"evolution", "x"}, {"evolution", "1", "--commands"}, {"evolution", "1", "--move-time", "0"},
         {"play-game"}, {"play-game", "--time", "5"}, {"score"}, {"score", "/nonexistent/file.pgn"},
+        {"score", "a.pgn", "--moves", "0"}, {"score", "a.pgn", "--sprt", "10", "0"}, {"score", "a.pgn", "--alpha", "0.1"},
+        {"test", "2", "--sprt", "0"}, {"test", "2", "--sprt", "0", "5", "--beta", "0.7"},
+        {"tune"}, {"tune", "a.pgn", "--jobs", "0"}, {"tune", "/nonexistent/file.pgn"},
         {"plot"}, {"plot", "/nonexistent/statistics.txt"}, {"plot", "a.txt", "b.txt"}, {"plot", "-o"},
     };
     TempDirectory directory;

@@ -135,6 +135,20 @@ TEST(ToolArguments, ErrorsNameTheArgumentAndTheReason) {
         {{"eval", "--history=641"}, "qev-tool eval: --history must be an integer from 0 to 640, not \"641\""},
         {{"plot", "-o"}, "qev-tool plot: -o needs a value (SVG)"},
         {{"score"}, "qev-tool score: PGN is missing"},
+        {{"score", "a.pgn", "--sprt", "5"}, "qev-tool score: --sprt needs two values (ELO0 ELO1)"},
+        {{"score", "a.pgn", "--sprt"}, "qev-tool score: --sprt needs two values (ELO0 ELO1)"},
+        {{"score", "a.pgn", "--sprt=10", "0"},
+         "qev-tool score: --sprt must be two Elo differences ELO0 < ELO1 from -1000 to 1000, not \"10 0\""},
+        {{"test", "2", "--alpha", "0.1"}, "qev-tool test: --alpha and --beta go with --sprt ELO0 ELO1"},
+        {{"test", "2", "--sprt", "0", "5", "--beta=0.7"},
+         "qev-tool test: --beta must be a probability between 0 and 0.5, not \"0.7\""},
+        {{"evolution", "1", "--sprt", "0", "5"}, "qev-tool evolution: unknown option --sprt"},
+        {{"tune", "a.pgn", "--hold-out", "1"},
+         "qev-tool tune: --hold-out must be 0 or an integer from 2 to 1000, not \"1\""},
+        {{"tune", "a.pgn", "-o"}, "qev-tool tune: -o needs a value (WEIGHTS)"},
+        {{"selfplay"}, "qev-tool selfplay: GAMES is missing"},
+        {{"progress", "--games=3"}, "qev-tool progress: --games must be an even integer from 2 to 100000, not \"3\""},
+        {{"pgn", "a.pgn", "--moves", "x"}, "qev-tool pgn: --moves must be an integer from 1 to 300, not \"x\""},
     };
     TempDirectory directory;
     for (const Case& c : cases) {
@@ -161,6 +175,29 @@ TEST(ToolArguments, ValuesAttachedOrApart) {
               "qev-tool: bad FEN \"--history\": expected 4 to 6 fields\n");
 
     TempDirectory directory;
+    // An option of two values takes the word after its value, whatever it looks like, and the
+    // operands after it stay operands.
+    {
+        std::FILE* file = std::fopen(directory.file("g.pgn").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n"
+                   "[White \"B\"]\n[Black \"A\"]\n[Result \"1/2-1/2\"]\n\n1. e4 e5 1/2-1/2\n",
+                   file);
+        std::fclose(file);
+    }
+    const auto pair = runProcess(QEV_TOOL_BINARY, {"score", "--sprt", "-10", "-5", "g.pgn"}, "", directory.path());
+    ASSERT_EQ(pair.exitStatus, 0) << pair.errors;
+    EXPECT_NE(pair.output.find("H0 Elo -10, H1 Elo -5, alpha 0.05, beta 0.05, for A\n"), std::string::npos)
+        << pair.output;
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"score", "g.pgn", "--sprt=-10", "-5"}, "", directory.path()).output,
+              pair.output);
+    const auto rates = runProcess(QEV_TOOL_BINARY, {"score", "--alpha=0.1", "g.pgn", "--sprt", "-10", "-5", "--beta",
+                                                    "0.2"}, "", directory.path());
+    EXPECT_NE(rates.output.find("H0 Elo -10, H1 Elo -5, alpha 0.1, beta 0.2, for A\n"), std::string::npos)
+        << rates.output;
+    EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"score", "g.pgn"}, "", directory.path()).output.find("SPRT"),
+              std::string::npos);
+
     const auto separate = runProcess(
         QEV_TOOL_BINARY, {"test", "2", "--commands", "--seed", "7", "--moves", "5", "--move-time", "30"}, "",
         directory.path());

@@ -5,9 +5,12 @@
 
 #include "board/Board.h"
 #include "board/Random.h"
+#include "eval/WeightsFile.h"
 #include "frontend/Engine.h"
+#include "search/HelperThread.h"
 #include "search/Search.h"
 #include "support/Boards.h"
+#include "support/Process.h"
 #include "support/Texts.h"
 
 namespace qev {
@@ -190,6 +193,35 @@ TEST_F(EngineTest, TimeOutKeepsBoardAndResultAndReturnsALegalMove) {
     EXPECT_EQ(engine.depth, 2);
     EXPECT_TRUE(isLegalHere(hurried));
     EXPECT_EQ(engine.result, blackMates);
+}
+
+// A weights file changes what the engine's evaluation sees; a faulty one changes nothing.
+TEST_F(EngineTest, LoadsAWeightsFileAndKeepsItsWeightsWhenOneIsRefused) {
+    testing::TempDirectory directory;
+    EvaluationParameters heavy;
+    heavy.kingAttacker = -100;
+    std::string error;
+    ASSERT_TRUE(writeWeightsFile(directory.file("heavy.txt"), heavy, error)) << error;
+    std::FILE* bad = std::fopen(directory.file("bad.txt").c_str(), "w");
+    ASSERT_NE(bad, nullptr);
+    std::fputs("kingAttacker -50\n", bad);  // the other 34 weights are missing
+    std::fclose(bad);
+
+    ASSERT_TRUE(engine.loadWeights(directory.file("heavy.txt"), error)) << error;
+    EXPECT_EQ(engine.search->evaluation->parameters.kingAttacker, -100);
+    EXPECT_FALSE(engine.loadWeights(directory.file("bad.txt"), error));
+    EXPECT_NE(error.find("no value for doubledPawn"), std::string::npos) << error;
+    EXPECT_FALSE(engine.loadWeights(directory.file("missing.txt"), error));
+    EXPECT_EQ(engine.search->evaluation->parameters.kingAttacker, -100);
+    ASSERT_TRUE(engine.loadWeights("", error));
+    EXPECT_EQ(engine.search->evaluation->parameters.kingAttacker, -50);
+
+    // The helper threads of a parallel search play the loaded weights too.
+    if (engine.setThreads(2) == 2) {
+        ASSERT_TRUE(engine.loadWeights(directory.file("heavy.txt"), error)) << error;
+        ASSERT_EQ(engine.search->helpers.size(), 1u);
+        EXPECT_EQ(engine.search->helpers[0]->search.evaluation->parameters.kingAttacker, -100);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -108,7 +110,7 @@ TEST_F(Statistics, ABrokenBlockIsLeftOutWithAWarningAndTheRestIsRead) {
     }
 }
 
-// The numbers of a point's tooltip, "block k: mean M, deviation S, default D".
+// The numbers of a point's tooltip, "generation k: mean M, deviation S, default D".
 std::vector<std::string> tooltipNumbers(const std::string& tooltip) {
     std::vector<std::string> numbers;
     for (std::size_t at = tooltip.find(' '); at != std::string::npos; at = tooltip.find(' ', at + 1)) {
@@ -150,7 +152,7 @@ TEST_F(Statistics, PictureHasAPanelPerWeightAndOneForTheTotalWithTheFilesValues)
         EXPECT_EQ(classes.count("mean"), 1u);
         EXPECT_EQ(classes.count("band"), total ? 0u : 1u);
         EXPECT_EQ(classes.count("default"), total ? 0u : 1u);
-        EXPECT_EQ(labels.count("block"), 1u);  // both axes are labelled
+        EXPECT_EQ(labels.count("generation"), 1u);  // both axes are labelled
         EXPECT_EQ(labels.count(total ? "sum of deviations" : "weight"), 1u);
         for (const XmlElement* line : panel.all("polyline")) {
             if (line->attribute("class") == "default") {
@@ -164,9 +166,9 @@ TEST_F(Statistics, PictureHasAPanelPerWeightAndOneForTheTotalWithTheFilesValues)
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             const std::vector<std::string> numbers = tooltipNumbers(points[b]->all("title")[0]->text);
             if (total) {
-                EXPECT_EQ(numbers, (std::vector<std::string>{std::to_string(b + 1), formatted(blocks[b].totalDeviation)}));
+                EXPECT_EQ(numbers, (std::vector<std::string>{std::to_string(b), formatted(blocks[b].totalDeviation)}));
             } else {
-                EXPECT_EQ(numbers, (std::vector<std::string>{std::to_string(b + 1), formatted(blocks[b].means[p]),
+                EXPECT_EQ(numbers, (std::vector<std::string>{std::to_string(b), formatted(blocks[b].means[p]),
                                                              formatted(blocks[b].deviations[p]),
                                                              std::to_string(blocks[b].defaults[p])}));
             }
@@ -189,6 +191,45 @@ TEST_F(Statistics, PictureHasAPanelPerWeightAndOneForTheTotalWithTheFilesValues)
     ASSERT_TRUE(XmlReader::parse(single, error)) << error;
     EXPECT_EQ(single.find("nan"), std::string::npos);
     EXPECT_EQ(single.find("inf"), std::string::npos);
+}
+
+TEST_F(Statistics, StrengthCurveIsOneMorePanelWithItsIntervalAsABand) {
+    std::vector<std::string> warnings;
+    const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
+    std::string error;
+    const std::vector<CurvePoint> curve = {{0, 20, -120.5, -200, -50}, {2, 20, 35, -20, 90},
+                                           {1, 20, std::numeric_limits<double>::infinity(), 100,
+                                            std::numeric_limits<double>::infinity()}};
+    const std::string svg = plotEvolution(blocks, "run", {curve[0], curve[2], curve[1]});
+    const auto root = XmlReader::parse(svg, error);
+    ASSERT_TRUE(root) << error;
+    EXPECT_NE(root->all("text")[0]->text.find("run: the population's weights over 2 generations (generation 0 is the "
+                                              "starting population); the last panel"),
+              std::string::npos)
+        << root->all("text")[0]->text;
+    const XmlElement* strength = nullptr;
+    int panels = 0;
+    for (const XmlElement* group : root->all("g")) {
+        if (group->attribute("class") != "panel") continue;
+        ++panels;
+        if (group->attribute("id") == "strength") strength = group;
+    }
+    EXPECT_EQ(panels, 37);
+    ASSERT_NE(strength, nullptr);
+    EXPECT_EQ(strength->all("title")[0]->text, "Elo against the defaults");
+    const std::vector<const XmlElement*> points = strength->all("circle");
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0]->all("title")[0]->text, "generation 0: -120.5 Elo, 95% interval -200 to -50, 20 games");
+    EXPECT_EQ(points[2]->all("title")[0]->text, "generation 2: 35 Elo, 95% interval -20 to 90, 20 games");
+    // Placed by generation; the sweep drawn at the top, above the others.
+    EXPECT_LT(std::stod(points[0]->attribute("cx")), std::stod(points[1]->attribute("cx")));
+    EXPECT_LT(std::stod(points[1]->attribute("cx")), std::stod(points[2]->attribute("cx")));
+    EXPECT_LT(std::stod(points[1]->attribute("cy")), std::stod(points[2]->attribute("cy")));
+    EXPECT_LT(std::stod(points[2]->attribute("cy")), std::stod(points[0]->attribute("cy")));
+    int bands = 0;
+    for (const XmlElement* polygon : strength->all("polygon")) bands += polygon->attribute("class") == "band";
+    EXPECT_EQ(bands, 1);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
 }
 
 TEST(XmlReader, RefusesWhatIsNotWellFormed) {

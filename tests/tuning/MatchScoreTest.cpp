@@ -125,6 +125,34 @@ TEST(MatchScore, JudgesTheToolsGamesFromTheirMoves) {
     }
 }
 
+// Two moves a side, White to move: a resignation, unless the game was stopped after two moves.
+TEST(MatchScore, MoveLimitOfTheGameOrOfTheScorerMakesTheStopADraw) {
+    const std::string moves = "1. e2e4 e7e5 2. g1f3 b8c6 *";
+    const auto tagged = [&](const char* limit) {
+        std::string text = game("Engine 1", "Engine 2", "*", moves);
+        return text.insert(text.find("\n\n") + 1, std::string("[MoveLimit \"") + limit + "\"]\n");
+    };
+    struct Case {
+        std::string text;
+        int scorerLimit;  // 0: none given
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {game("Engine 1", "Engine 2", "*", moves), 0, Outcome::BlackWins},
+        {game("Engine 1", "Engine 2", "*", moves), 2, Outcome::Draw},
+        {tagged("2"), 0, Outcome::Draw},
+        {tagged("3"), 2, Outcome::BlackWins},  // the game's own tag wins over the scorer's limit
+        {tagged("x2"), 0, Outcome::BlackWins},  // no number: no limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " scored with " + std::to_string(c.scorerLimit));
+        PgnFile file = readPgn(c.text);
+        ASSERT_EQ(file.games.size(), 1u);
+        if (c.scorerLimit > 0) setMoveLimit(file, c.scorerLimit);
+        EXPECT_EQ(judgeGame(file.games[0]), c.outcome);
+    }
+}
+
 TEST(MatchScore, MatchPlayedAgainAfterItWasCutOffCountsApart) {
     // Member 3's match: cut off in round 2 and played again; then cut off in round 1 and played again.
     const std::string file = game("Member 3", "Member 9", "*", "1. e2e4 e7e5 *", "1") +
@@ -166,6 +194,36 @@ TEST(MatchScore, TotalsOfAWholeTestRunCountAndAreCheckedAgainstTheMoves) {
     EXPECT_FALSE(readPgn(games + "Engine 1 wins: 2\nEngine 2 wins: 0\nDraws: 1\n" + games).hasTotals);
     EXPECT_FALSE(readPgn(games + "Engine 1 wins: 2\nDraws: 1\n").hasTotals);
     EXPECT_EQ(scoreFiles({readPgn(games)}).players[0].wins, 2);
+}
+
+// Other tools' PGN: SAN with annotations after a move reads as the bare moves; coordinates
+// only without sanToo, and any other text after a move is refused.
+TEST(MatchScore, MoveTextReadsAnnotatedSan) {
+    struct Case {
+        const char* text;
+        bool sanToo;
+        const char* played;  // the moves played, in coordinates; empty when the text is refused
+    };
+    const Case cases[] = {
+        {"1. e4! e5? 2. Nf3!? Nc6?! 3. Bb5!! a6?? 4. O-O!?", true, "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 e1g1"},
+        {"1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6?? 4. Qxf7#!", true, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"},
+        {"1.e2e4 e7e5 2.0-0", true, ""},
+        {"1. e4!", false, ""},
+        {"1. e4!x", true, ""},
+        {"1. e4 !", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Board board;
+        std::string played;
+        const bool read = playMoveText(c.text, board, c.sanToo, [&](const Move& move) {
+            played += (played.empty() ? "" : " ") + moveToText(move);
+        });
+        EXPECT_EQ(read, *c.played != '\0');
+        if (read) {
+            EXPECT_EQ(played, c.played);
+        }
+    }
 }
 
 }  // namespace

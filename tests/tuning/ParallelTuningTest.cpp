@@ -312,6 +312,76 @@ TEST(WorkerPool, WorkerThatFailsStopsTheRunAndSaysWhy) {
     }
 }
 
+// Engine 1 wins or loses as White and draws as Black; the games end in the order they started.
+class ColourPlayer {
+public:
+    explicit ColourPlayer(int whiteScore) : whiteScore(whiteScore) {}
+    GamePlayer player() {
+        GamePlayer player;
+        player.start = [this](int id, const GameOrder& order) { running.emplace_back(id, order); };
+        player.wait = [this](int, int& id, GameReport& report) {
+            if (running.empty()) return GamePlayer::Event::TimedOut;
+            id = running.front().first;
+            const GameOrder& order = running.front().second;
+            report.record = "[Round \"" + std::to_string(order.round) + "\"]\n\n1. e2e4 *\n\n";
+            report.finished = true;
+            report.engine1Score = order.engine1White ? whiteScore : 0;
+            report.console = ".";
+            if (report.engine1Score != 0)
+                report.console += "\n" + (report.engine1Score > 0 ? order.engine1WinText : order.engine2WinText) + "\n";
+            running.erase(running.begin());
+            return GamePlayer::Event::Finished;
+        };
+        player.stopAll = [this]() {
+            stoppedGames += static_cast<int>(running.size());
+            running.clear();
+            return std::vector<std::pair<int, GameReport>>();
+        };
+        return player;
+    }
+    int stoppedGames = 0;
+
+private:
+    int whiteScore;
+    std::vector<std::pair<int, GameOrder>> running;
+};
+
+TEST(ParallelTest, SequentialTestStopsAtItsBoundAndClosesTheFileWithTheGamesPlayed) {
+    struct Case {
+        int whiteScore;
+        int games;
+        const char* totals;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        // Each won pair adds about 0.998 to the ratio: the third crosses 2.944.
+        {1, 6, "Engine 1 wins: 3\nEngine 2 wins: 0\nDraws: 3\n", "SPRT: H1 accepted: LLR 2.995"},
+        // One lost pair gives -3.157.
+        {-1, 2, "Engine 1 wins: 0\nEngine 2 wins: 1\nDraws: 1\n", "SPRT: H0 accepted: LLR -3.157"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        TempDirectory directory;
+        ColourPlayer colours(c.whiteScore);
+        ParallelOptions options = optionsFor(4, 1);
+        options.sprt = SprtTest{0, 200};
+        std::string console;
+        {
+            InDirectory run(directory.path());
+            GamePlayer player = colours.player();
+            EXPECT_EQ(runParallelTest(100, options, player), 0);
+            console = ::testing::internal::GetCapturedStdout();
+            ::testing::internal::CaptureStdout();
+        }
+        const std::string file = readFile(directory.file("Testing.pgn"));
+        EXPECT_EQ(occurrences(file, "[Round"), static_cast<std::size_t>(c.games));
+        EXPECT_EQ(file.substr(file.size() - std::string(c.totals).size()), c.totals);
+        EXPECT_NE(console.find(c.verdict), std::string::npos) << console;
+        EXPECT_NE(console.find("after " + std::to_string(c.games) + " games: score "), std::string::npos) << console;
+        EXPECT_EQ(colours.stoppedGames, 3);  // the other games under way when the last pair ended
+    }
+}
+
 TEST(CutOffRecord, KeepsWholeMovesOnly) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},

@@ -1,0 +1,138 @@
+#include "eval/WeightsFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qev {
+
+namespace {
+
+bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlankChar(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlankChar(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A plain decimal integer, optionally negative, of a size that fits any weight's range check.
+bool readInteger(std::string_view text, long long& value) {
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 12) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (negative) value = -value;
+    return true;
+}
+
+int indexOf(std::string_view name) {
+    for (int t = 0; t < TunableCount; ++t)
+        if (name == TunableNames[t].name) return t;
+    return -1;
+}
+
+}  // namespace
+
+std::string weightsText(const EvaluationParameters& weights) {
+    std::string text;
+    for (std::uint32_t t = 0; t < TunableCount; ++t)
+        text += std::string(TunableNames[t].name) + " " + std::to_string(weights.tunableWeight(t)) + "\n";
+    return text;
+}
+
+bool readWeightsText(std::string_view text, EvaluationParameters& weights, std::string& error) {
+    EvaluationParameters read = weights;
+    bool seen[TunableCount] = {};
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        if (line.empty()) continue;
+        const auto where = [&] { return "line " + std::to_string(lineNumber) + ": "; };
+        std::size_t gap = 0;
+        while (gap < line.size() && !isBlankChar(line[gap])) ++gap;
+        const std::string_view name = line.substr(0, gap);
+        const std::string_view valueText = trimmed(line.substr(gap));
+        const int t = indexOf(name);
+        if (t < 0) {
+            error = where() + "unknown weight \"" + std::string(name) + "\"";
+            return false;
+        }
+        if (seen[t]) {
+            error = where() + std::string(name) + " is given twice";
+            return false;
+        }
+        long long value = 0;
+        if (!readInteger(valueText, value)) {
+            error = where() + "the value of " + std::string(name) + " is not an integer: \"" + std::string(valueText) + "\"";
+            return false;
+        }
+        const WeightRange range = EvaluationParameters::tunableRange(static_cast<std::uint32_t>(t));
+        if (value < range.low || value > range.high) {
+            error = where() + std::string(name) + " " + std::to_string(value) + " is outside its range " +
+                    std::to_string(range.low) + ".." + std::to_string(range.high);
+            return false;
+        }
+        read.setTunableWeight(static_cast<std::uint32_t>(t), static_cast<double>(value));
+        seen[t] = true;
+    }
+    for (int t = 0; t < TunableCount; ++t) {
+        if (!seen[t]) {
+            error = std::string("no value for ") + TunableNames[t].name;
+            return false;
+        }
+    }
+    weights = read;
+    return true;
+}
+
+bool readWeightsFile(const std::string& path, EvaluationParameters& weights, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot read the weights file \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    // A weights file is a few hundred bytes; anything far larger is not one.
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1u << 20)) text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read the weights file \"" + path + "\"";
+        return false;
+    }
+    if (!readWeightsText(text, weights, error)) {
+        error = "weights file \"" + path + "\", " + error;
+        return false;
+    }
+    return true;
+}
+
+bool writeWeightsFile(const std::string& path, const EvaluationParameters& weights, std::string& error) {
+    // Written beside it and renamed, so an interrupted write never leaves half a set.
+    const std::string temporary = path + ".new";
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    const std::string text = weightsText(weights);
+    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr) written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "cannot write the weights file \"" + path + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qev

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "eval/WeightsFile.h"
+#include "support/Process.h"
+#include "support/Texts.h"
+#include "tuning/Population.h"
+
+namespace qev {
+namespace {
+
+using testing::lines;
+using testing::readFile;
+using testing::runProcess;
+using testing::TempDirectory;
+
+// Fresh games, the tuner on them, and its set in both files: the weights file reads back, and
+// the members file makes the test tool play that set.
+TEST(TunerTools, SelfPlayGamesTuneIntoAWeightsFileAndAMembersFileThatTheTestPlays) {
+    TempDirectory directory;
+    const auto games = runProcess(QEV_TOOL_BINARY,
+                                  {"selfplay", "6", "--jobs", "3", "--move-time", "2", "--moves", "30", "-o", "games.pgn"},
+                                  "", directory.path());
+    ASSERT_EQ(games.exitStatus, 0) << games.errors;
+    const std::string pgn = readFile(directory.file("games.pgn"));
+    EXPECT_EQ(testing::lines(pgn)[0], "[Event \"QEVC Test\"]");
+    int terminations = 0;
+    for (const std::string& line : lines(pgn)) terminations += line.rfind("[Termination ", 0) == 0;
+    EXPECT_EQ(terminations, 6);
+
+    const auto tuned = runProcess(QEV_TOOL_BINARY,
+                                  {"tune", "games.pgn", "-o", "w.txt", "--members", "m.txt", "--jobs", "2", "--hold-out", "3"},
+                                  "", directory.path());
+    ASSERT_EQ(tuned.exitStatus, 0) << tuned.errors;
+    EXPECT_NE(tuned.errors.find("tune: 6 games read, 6 with a result used, 0 with an unreadable move"), std::string::npos)
+        << tuned.errors;
+    EXPECT_NE(tuned.errors.find("tune: done;"), std::string::npos) << tuned.errors;
+    EvaluationParameters weights;
+    std::string error;
+    ASSERT_TRUE(readWeightsFile(directory.file("w.txt"), weights, error)) << error;
+    EXPECT_EQ(tuned.output, readFile(directory.file("w.txt")));  // the set is printed too
+
+    std::filesystem::rename(directory.file("m.txt"), directory.file(MembersFileName));
+    std::string list;
+    for (std::uint32_t t = 0; t < TunableCount; ++t) {
+        if (t > 0) list += ',';
+        list += std::to_string(weights.tunableWeight(t));
+    }
+    const auto commands = runProcess(QEV_TOOL_BINARY, {"test", "2", "--commands"}, "", directory.path());
+    ASSERT_EQ(commands.exitStatus, 0) << commands.errors;
+    EXPECT_NE(commands.output.find("'--engine1' '" + list + "'"), std::string::npos) << commands.output << list;
+}
+
+TEST(TunerTools, ProgressMeasuresChosenGenerationsAndThePlotDrawsTheCurve) {
+    TempDirectory directory;
+    const auto evolution = runProcess(QEV_TOOL_BINARY, {"evolution", "2", "--jobs", "4", "--move-time", "2", "--moves", "3"},
+                                      "", directory.path());
+    ASSERT_EQ(evolution.exitStatus, 0) << evolution.errors;
+    const auto progress = runProcess(QEV_TOOL_BINARY,
+                                     {"progress", "--games", "2", "--every", "2", "--move-time", "2", "--moves", "3", "--jobs", "2"},
+                                     "", directory.path());
+    ASSERT_EQ(progress.exitStatus, 0) << progress.errors;
+    // Generations 0 and 2 of three blocks; each line on standard output as it is measured.
+    const std::vector<std::string> table = lines(readFile(directory.file("progress.txt")));
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[1].rfind("         0      2 ", 0), 0u) << table[1];
+    EXPECT_EQ(table[2].rfind("         2      2 ", 0), 0u) << table[2];
+    EXPECT_EQ(progress.output, readFile(directory.file("progress.txt")));
+    EXPECT_TRUE(std::filesystem::exists(directory.file("progress-2.pgn")));
+
+    const auto plot = runProcess(QEV_TOOL_BINARY, {"plot"}, "", directory.path());
+    ASSERT_EQ(plot.exitStatus, 0) << plot.errors;
+    EXPECT_EQ(plot.output, "evolution.svg: 3 blocks, the strength curve of progress.txt\n");
+    EXPECT_NE(readFile(directory.file("evolution.svg")).find("id=\"strength\""), std::string::npos);
+}
+
+TEST(TunerTools, BadArgumentsExitWithStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"selfplay"}, {"selfplay", "x"}, {"selfplay", "2", "--jobs", "0"}, {"selfplay", "2", "-o"},
+        {"progress", "--games", "3"}, {"progress", "--every", "0"}, {"progress", "/nonexistent/statistics.txt"},
+        {"tune", "a.pgn", "--hold-out", "1"}, {"tune", "a.pgn", "--step", "0"}, {"tune", "a.pgn", "-o"},
+    };
+    TempDirectory directory;
+    for (const auto& args : cases) {
+        const auto result = runProcess(QEV_TOOL_BINARY, args, "", directory.path());
+        EXPECT_EQ(result.exitStatus, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_FALSE(result.errors.empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
+// The files the tools will write are checked before any game is played or position read.
+TEST(TunerTools, FilesThatCannotBeWrittenStopTheToolAtOnce) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"selfplay", "2", "-o", "/nonexistent/g.pgn"},
+         "selfplay: cannot write /nonexistent/g.pgn: No such file or directory\n"},
+        {{"tune", "a.pgn", "-o", "/nonexistent/w.txt"}, "tune: cannot write /nonexistent/w.txt: No such file or directory\n"},
+        {{"tune", "a.pgn", "--members", "/nonexistent/m.txt"},
+         "tune: cannot write /nonexistent/m.txt: No such file or directory\n"},
+    };
+    TempDirectory directory;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const auto result = runProcess(QEV_TOOL_BINARY, c.args, "", directory.path());
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.errors, c.error);
+        EXPECT_EQ(result.output, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
+}  // namespace
+}  // namespace qev

@@ -1,0 +1,83 @@
+// Fresh self-play games of the default weights as standard PGN, the tuner's data.
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "tools/Tool.h"
+#include "tools/ToolArguments.h"
+#include "tools/Workers.h"
+#include "tuning/SelfPlay.h"
+#include "tuning/TestAndTune.h"
+#include "tuning/ToolFiles.h"
+#include "tuning/WorkerPool.h"
+
+namespace qev {
+
+namespace {
+
+int runSelfPlayCommand(int argc, char** argv) {
+    ParallelOptions options;
+    options.jobs = cores();
+    options.timeLimit = 100;
+    options.seed = static_cast<std::uint32_t>(std::time(nullptr));
+    int games = 0;
+    std::string output;
+    bool commands = false;
+    ToolArguments arguments("selfplay", "Plays GAMES games of the default weights against themselves, N at once, "
+                            "and writes them as standard PGN, the tuner's data.");
+    arguments.operand("GAMES", "the number of games, 0 or more", games, 0, INT_MAX);
+    arguments.option("jobs", "N", "games at once, 1 to 1024 (default: the number of cores)", options.jobs, 1, 1024);
+    arguments.option("move-time", "MS", "milliseconds per move, 1 to 3600000 (default 100)", options.timeLimit, 1,
+                     3600000);
+    arguments.option("moves", "N", "moves a side before a game stops undecided, 1 to 300 (default 120)",
+                     options.moveLimit, 1, 300);
+    arguments.option("seed", "S", "the seed of the openings, 0 to 4294967295 (default: the clock)", options.seed, 0,
+                     UINT32_MAX);
+    arguments.option("o", "PGN", "the file of the games (default: standard output)", output);
+    arguments.flag("commands", "prints each game's worker command instead of playing the games", commands);
+    if (const auto status = arguments.parse(argc, argv)) return *status;
+    if (commands) {
+        std::vector<GameOrder> orders = selfPlayOrders(games, options);
+        printWorkerCommands(orders);
+        return 0;
+    }
+    const std::string program = programPath();
+    if (program.empty()) {
+        std::fprintf(stderr, "qev-tool: cannot find the program to run as a worker\n");
+        return 1;
+    }
+    std::FILE* out = stdout;
+    if (!output.empty()) {
+        try {
+            out = openChecked(output.c_str(), "w");
+        } catch (const FileWriteError& error) {
+            std::fprintf(stderr, "selfplay: %s\n", error.what());
+            return FileWriteStatus;
+        }
+    }
+    catchStopSignals();
+    int status = 0;
+    {
+        WorkerPool pool(program);
+        GamePlayer player = pool.player();
+        status = runSelfPlay(games, options, player, out, output.empty() ? "standard output" : output.c_str());
+    }
+    if (out != stdout) {
+        try {
+            closeChecked(out, output.c_str());
+        } catch (const FileWriteError& error) {
+            std::fprintf(stderr, "selfplay: %s\n", error.what());
+            return FileWriteStatus;
+        }
+    }
+    return status;
+}
+
+const ToolRegistration selfPlayRegistration{
+    "selfplay", "selfplay GAMES [--jobs N] [--move-time MS] [--moves N] [--seed S] [-o PGN] [--commands]",
+    &runSelfPlayCommand};
+
+}  // namespace
+
+}  // namespace qev

@@ -1,0 +1,55 @@
+#include "tools/Workers.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "tuning/WorkerPool.h"
+
+namespace qev {
+
+namespace {
+
+// A word the shell passes on unchanged.
+std::string shellQuoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string programPath() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+int cores() {
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<int>(count) : 1;
+}
+
+void printWorkerCommands(std::vector<GameOrder>& orders) {
+    const std::string program = shellQuoted(programPath());
+    for (GameOrder& order : orders) {
+        order.moveLimitTag = true;
+        std::string line = program + " " + WorkerCommand;
+        const std::vector<std::string> arguments = orderArguments(order);
+        for (std::size_t i = 0; i < arguments.size(); i += 2) {
+            if (arguments[i] == "--start") continue;
+            for (std::size_t word = i; word < i + 2; ++word) {
+                line += ' ';
+                line += shellQuoted(arguments[word]);
+            }
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+}  // namespace qev
