@@ -13,7 +13,6 @@
 #include "frontend/Words.h"
 #include "frontend/XBoard.h"
 #include "search/TimeControl.h"
-#include "search/HashTable.h"
 #include "tuning/TestAndTune.h"
 #include "tuning/ToolFiles.h"
 
@@ -121,12 +120,15 @@ void computerMove(ConsoleState& state) {
 }  // namespace
 
 int runConsole(const ProgramArguments& arguments) {
-    std::printf("\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n");
     auto engine = std::make_unique<Engine>();
-    if (!applyProgramArguments(arguments, *engine)) {
-        std::fprintf(stderr, "qev: no memory for a table of %d MiB; it keeps %d MiB\n", arguments.hashMebibytes,
-                     HashTable::DefaultMegabytes);
+    // Before the banner: a weights file that is refused ends the program before it begins.
+    std::string error, note;
+    if (!applyProgramArguments(arguments, *engine, error, note)) {
+        std::fprintf(stderr, "qev: %s\n", error.c_str());
+        return 2;
     }
+    if (!note.empty()) std::fprintf(stderr, "qev: %s\n", note.c_str());
+    std::printf("\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n");
     currentEngine = engine.get();
     // Declared after the engine, so the pointer is cleared before the engine goes.
     struct ClearCurrentEngine {

@@ -40,6 +40,8 @@ bool Engine::loadWeights(const std::string& path, std::string& error) {
     search->evaluation = std::make_unique<Evaluation>(weights);
     // Helper threads copy the weights when they are made, so they are made anew too.
     if (search->threads() > 1) search->setThreads(search->threads());
+    // The table's scores are the old weights'.
+    search->hashTable->clear();
     return true;
 }
 

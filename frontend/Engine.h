@@ -43,7 +43,7 @@ public:
     bool resizeHash(int megabytes);
     // Plays with the tunable weights of a weights file from the next search on; an empty path
     // brings back the built-in weights. A file that is refused leaves the weights as they were,
-    // and error says why.
+    // and error says why. A file taken empties the table, whose scores were the old weights'.
     bool loadWeights(const std::string& path, std::string& error);
 
     std::unique_ptr<Search> search;

@@ -26,16 +26,18 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
     ProgramArguments parsed;
     for (int i = 0; i < count; ++i) {
         const std::string_view name(arguments[i]);
-        if (name != "--threads" && name != "--hash") {
+        if (name != "--threads" && name != "--hash" && name != "--weights") {
             error = "unknown argument \"" + std::string(name) + "\"";
             return std::nullopt;
         }
         if (i + 1 >= count) {
-            error = std::string(name) + " needs a number";
+            error = std::string(name) + (name == "--weights" ? " needs a file" : " needs a number");
             return std::nullopt;
         }
         const char* value = arguments[++i];
-        if (name == "--threads") {
+        if (name == "--weights") {
+            parsed.weightsFile = value;
+        } else if (name == "--threads") {
             const auto threads = readCount(value, 1, 1 << 20);
             if (!threads) {
                 error = "--threads takes a count of 1 or more, not \"" + std::string(value) + "\"";
@@ -61,11 +63,15 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
     return parsed;
 }
 
-bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine) {
-    const bool sized = arguments.hashMebibytes == 0 || engine.resizeHash(arguments.hashMebibytes);
+bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine, std::string& error, std::string& note) {
+    if (!arguments.weightsFile.empty() && !engine.loadWeights(arguments.weightsFile, error)) return false;
+    if (arguments.hashMebibytes != 0 && !engine.resizeHash(arguments.hashMebibytes)) {
+        note = "no memory for a table of " + std::to_string(arguments.hashMebibytes) + " MiB; it keeps " +
+               std::to_string(HashTable::DefaultMegabytes) + " MiB";
+    }
     // After the table: the helpers search the one the engine keeps.
     engine.setThreads(arguments.threads);
-    return sized;
+    return true;
 }
 
 }  // namespace qev

@@ -14,7 +14,9 @@ namespace qev {
 
 namespace {
 
-enum class OptionType { Spin, Check, Button };
+enum class OptionType { Spin, Check, Button, String };
+
+void infoString(const std::string& text);
 
 // One option: spins take an integer within their bounds, checks 0 or 1 (false or true),
 // buttons nothing; apply carries out the value taken.
@@ -25,7 +27,12 @@ struct OptionRow {
     int min;
     int max;
     void (*apply)(UciOptions& options, Engine& engine, int value);
+    // Strings only: carries out the text of the value.
+    void (*applyText)(Engine& engine, std::string_view value) = nullptr;
 };
+
+// An empty string option, as GUIs write it.
+constexpr std::string_view EmptyText = "<empty>";
 
 const OptionRow Options[] = {
     {"Hash", OptionType::Spin, HashTable::DefaultMegabytes, HashTable::MinMegabytes, HashTable::MaxMegabytes,
@@ -44,6 +51,12 @@ const OptionRow Options[] = {
     {"Ponder", OptionType::Check, 0, 0, 1, [](UciOptions& options, Engine&, int on) { options.ponder = on != 0; }},
     {"Move Overhead", OptionType::Spin, DefaultMoveOverhead, 0, 5000,
      [](UciOptions& options, Engine&, int milliseconds) { options.moveOverhead = milliseconds; }},
+    // A weights file of the tuner; empty for the built-in weights.
+    {"Weights", OptionType::String, 0, 0, 0, nullptr, [](Engine& engine, std::string_view path) {
+         std::string error;
+         if (!engine.loadWeights(path == EmptyText ? std::string() : std::string(path), error))
+             infoString(error + "; the weights stay as they were");
+     }},
 };
 
 // Option names and check values are compared without regard to case.
@@ -78,6 +91,7 @@ std::string UciOptions::announcement() {
                 break;
             case OptionType::Check: text += row.defaultValue != 0 ? " type check default true" : " type check default false"; break;
             case OptionType::Button: text += " type button"; break;
+            case OptionType::String: text += " type string default " + std::string(EmptyText); break;
         }
         text += "\n";
     }
@@ -112,6 +126,10 @@ void UciOptions::set(std::string_view rest) {
     }
     if (row == nullptr) {
         infoString("no option named '" + std::string(name) + "'; ignored");
+        return;
+    }
+    if (row->type == OptionType::String) {
+        row->applyText(engine, value);
         return;
     }
     int number = 0;

@@ -2,10 +2,13 @@
 // real binaries. Their node counts depend on the threads' timing, so only the moves are compared.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "eval/EvaluationParameters.h"
+#include "eval/WeightsFile.h"
 #include "support/Process.h"
 #include "support/Texts.h"
 
@@ -16,7 +19,7 @@ using testing::Banner;
 using testing::lines;
 using testing::runProcess;
 
-const std::string Usage = "usage: qev [--threads N] [--hash MIB]\n";
+const std::string Usage = "usage: qev [--threads N] [--hash MIB] [--weights FILE]\n";
 
 TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
     struct Case {
@@ -34,12 +37,46 @@ TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
         {{"--hash", "16385"}, "--hash takes MiB from 1 to 16384, not \"16385\""},
         {{"--threads", "2", "--hash"}, "--hash needs a number"},
         {{"--threads", "2", "4"}, "unknown argument \"4\""},
+        {{"--weights"}, "--weights needs a file"},
     };
     for (const Case& c : cases) {
         const auto result = runProcess(QEV_BINARY, c.args, "quit\n");
         EXPECT_EQ(result.exitStatus, 2) << c.reason;
         EXPECT_EQ(result.output, "") << c.reason;
         EXPECT_EQ(result.errors, "qev: " + c.reason + "\n" + Usage);
+    }
+}
+
+// A weights file plays from the first search on; one that is refused ends the program at once.
+TEST(ProgramArguments, WeightsFromAFile) {
+    testing::TempDirectory directory;
+    EvaluationParameters weights;
+    weights.setTunableWeight(0, -60);  // doubled pawns weigh six times their default
+    std::string error;
+    ASSERT_TRUE(writeWeightsFile(directory.file("weights.txt"), weights, error)) << error;
+    {
+        std::FILE* bad = std::fopen(directory.file("bad.txt").c_str(), "w");
+        ASSERT_NE(bad, nullptr);
+        std::fputs("noSuchWeight 3\n", bad);
+        std::fclose(bad);
+    }
+    // Doubled pawns for White: the static score differs by the weight's change.
+    const std::string position = "xboard\nsetboard 4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1\npost\nsd 1\ngo\nquit\n";
+    const auto scoreOf = [&](const std::vector<std::string>& args) {
+        const auto result = runProcess(QEV_BINARY, args, position, directory.path());
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(result.output, match, std::regex("\n1 (-?\\d+) "))) << result.output;
+        return match.size() > 1 ? std::stoi(match[1]) : 0;
+    };
+    EXPECT_EQ(scoreOf({"--weights", "weights.txt"}), scoreOf({}) - 50);
+
+    for (const char* file : {"missing.txt", "bad.txt"}) {
+        SCOPED_TRACE(file);
+        const auto result = runProcess(QEV_BINARY, {"--weights", file}, "quit\n", directory.path());
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.output, "");
+        EXPECT_NE(result.errors.find(file), std::string::npos) << result.errors;
     }
 }
 

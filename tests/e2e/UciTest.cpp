@@ -9,6 +9,8 @@
 
 #include "board/Board.h"
 #include "board/Move.h"
+#include "eval/EvaluationParameters.h"
+#include "eval/WeightsFile.h"
 #include "search/Search.h"
 #include "support/Boards.h"
 #include "support/Dialogue.h"
@@ -34,6 +36,7 @@ const std::string Handshake =
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
+    "option name Weights type string default <empty>\n"
     "uciok\n";
 const std::string Opening = testing::Banner + "qev> \n" + Handshake;
 // White mates with Ra8 and only so.
@@ -255,6 +258,9 @@ TEST(Uci, OptionsAreTakenClampedOrRefused) {
          "info string option MultiPV 99999999999999999999 is out of range 1 to 256; set to 256\n"},
         {"no check value", "setoption name Ponder value yes\n",
          "info string option Ponder needs true or false, not 'yes'; unchanged\n"},
+        {"a weights file that is not there", "setoption name Weights value no such file.txt\n",
+         "info string cannot read the weights file \"no such file.txt\": No such file or directory; the weights stay "
+         "as they were\n"},
         {"unknown", "setoption name Contempt value 10\nsetoption Hash 2\n",
          "info string no option named 'Contempt'; ignored\ninfo string setoption needs 'name', not 'Hash'; ignored\n"},
     };
@@ -274,6 +280,26 @@ TEST(Uci, OptionsAreTakenClampedOrRefused) {
 }
 
 // The lines of one depth and the bestmove, after MultiPV lines.
+TEST(Uci, WeightsOptionPlaysTheFileAndEmptyBringsBackTheBuiltInOnes) {
+    TempDirectory directory;
+    EvaluationParameters weights;
+    weights.setTunableWeight(0, -60);  // doubled pawns weigh six times their default
+    std::string error;
+    ASSERT_TRUE(writeWeightsFile(directory.file("tuned weights.txt"), weights, error)) << error;
+    const std::string search = "position fen 4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1\ngo depth 1\n";
+    const std::string input = search + "setoption name Weights value " + directory.file("tuned weights.txt") + "\n" +
+                              search + "setoption name Weights value <empty>\n" + search;
+    const std::vector<std::string> output = testing::lines(uci(input).output);
+    std::vector<int> scores;
+    for (const std::string& line : output) {
+        std::smatch match;
+        if (std::regex_search(line, match, std::regex("^info depth 1 .* score cp (-?\\d+) "))) scores.push_back(std::stoi(match[1]));
+    }
+    ASSERT_EQ(scores.size(), 3u) << uci(input).output;
+    EXPECT_EQ(scores[1], scores[0] - 50);
+    EXPECT_EQ(scores[2], scores[0]);
+}
+
 TEST(Uci, MultiPVReportsTheBestLinesEachWithAMoveOfItsOwn) {
     const Session session = uci("setoption name MultiPV value 3\nposition startpos moves e2e4\ngo depth 4\n");
     const std::vector<std::string> output = testing::lines(session.output);
