@@ -13,6 +13,16 @@
 
 namespace qev {
 
+std::optional<int> readStatisticsFile(const std::string& path, std::vector<StatisticsBlock>& blocks) {
+    std::string text, reason;
+    if (!readWholeFile(path.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", path.c_str(), reason.c_str());
+    std::vector<std::string> warnings;
+    blocks = readStatistics(text, warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "qev-tool: %s: %s\n", path.c_str(), warning.c_str());
+    if (blocks.empty()) return usageError("%s holds no complete block", path.c_str());
+    return std::nullopt;
+}
+
 namespace {
 
 int runPlot(int argc, char** argv) {
@@ -23,12 +33,9 @@ int runPlot(int argc, char** argv) {
     arguments.option("o", "SVG", "the picture's file (default: evolution.svg)", output);
     if (const auto status = arguments.parse(argc, argv)) return *status;
     const std::string input = statistics.value_or(AverageFileName);
-    std::string text, reason;
-    if (!readWholeFile(input.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", input.c_str(), reason.c_str());
-    std::vector<std::string> warnings;
-    const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "qev-tool: %s: %s\n", input.c_str(), warning.c_str());
-    if (blocks.empty()) return usageError("%s holds no complete block", input.c_str());
+    std::vector<StatisticsBlock> blocks;
+    if (const auto status = readStatisticsFile(input, blocks)) return *status;
+    std::string reason;
     // The strength curve that "qev-tool progress" wrote beside the statistics file, when it is there.
     const std::size_t slash = input.rfind('/');
     const std::string curveFile = (slash == std::string::npos ? "" : input.substr(0, slash + 1)) + StrengthFileName;

@@ -57,12 +57,8 @@ int runProgress(int argc, char** argv) {
                      UINT32_MAX);
     if (const auto status = arguments.parse(argc, argv)) return *status;
     const std::string input = statistics.value_or(AverageFileName);
-    std::string text, reason;
-    if (!readWholeFile(input.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", input.c_str(), reason.c_str());
-    std::vector<std::string> warnings;
-    const std::vector<StatisticsBlock> blocks = readStatistics(text, warnings);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "qev-tool: %s: %s\n", input.c_str(), warning.c_str());
-    if (blocks.empty()) return usageError("%s holds no complete block", input.c_str());
+    std::vector<StatisticsBlock> blocks;
+    if (const auto status = readStatisticsFile(input, blocks)) return *status;
     const std::string program = programPath();
     if (program.empty()) {
         std::fprintf(stderr, "qev-tool: cannot find the program to run as a worker\n");

@@ -4,11 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace qev {
 
 class Board;
+struct StatisticsBlock;
 
 // Arguments after the subcommand name; returns the exit status.
 using ToolFunction = int (*)(int argc, char** argv);
@@ -27,6 +29,9 @@ bool loadPosition(Board& board, const char* fen);
 std::optional<long long> parseInteger(std::string_view text);
 // The whole of a file; false with the reason when it cannot be read (a directory included).
 bool readWholeFile(const char* path, std::string& text, std::string& reason);
+// The complete blocks of a statistics file, its broken blocks warned of on standard error; an
+// exit status after the message when the file cannot be read or holds no complete block.
+std::optional<int> readStatisticsFile(const std::string& path, std::vector<StatisticsBlock>& blocks);
 // Prints "qev-tool: <message>" on standard error and returns ToolUsageError.
 int usageError(const char* format, ...);
 
