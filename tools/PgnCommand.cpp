@@ -23,13 +23,9 @@ int runPgn(int argc, char** argv) {
                      moveLimit, 1, 300);
     if (const auto status = arguments.parse(argc, argv)) return *status;
     std::vector<PgnFile> files;
-    for (const std::string& name : names) {
-        std::string text, reason;
-        if (!readWholeFile(name.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", name.c_str(), reason.c_str());
-        files.push_back(readPgn(text));
-    }
+    std::vector<std::string> emptyFiles;  // they add nothing to the output
+    if (const auto status = readGameFiles(names, moveLimit, files, emptyFiles)) return *status;
     for (std::size_t f = 0; f < files.size(); ++f) {
-        if (moveLimit > 0) setMoveLimit(files[f], moveLimit);
         if (f > 0 && !files[f].games.empty()) std::fputc('\n', stdout);
         std::fputs(standardPgn(files[f]).c_str(), stdout);
     }

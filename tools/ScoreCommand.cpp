@@ -11,6 +11,23 @@
 
 namespace qev {
 
+std::optional<int> readGameFiles(const std::vector<std::string>& names, int moveLimit, std::vector<PgnFile>& files,
+                                 std::vector<std::string>& emptyFiles) {
+    for (const std::string& name : names) {
+        std::string text, reason;
+        if (!readWholeFile(name.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", name.c_str(), reason.c_str());
+        files.push_back(readPgn(text));
+        // An empty file is a run that wrote nothing yet; anything else without a game is not a game file.
+        if (files.back().games.empty()) {
+            if (text.find_first_not_of(" \t\r\n") != std::string::npos) return usageError("\"%s\" holds no game", name.c_str());
+            emptyFiles.push_back(name);
+        }
+        // The games that name no limit of their own were stopped at this one.
+        if (moveLimit > 0) setMoveLimit(files.back(), moveLimit);
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 int runScore(int argc, char** argv) {
@@ -30,20 +47,7 @@ int runScore(int argc, char** argv) {
     if (const auto status = finishSprtArguments(arguments, sprtArguments, sprt)) return *status;
     std::vector<PgnFile> files;
     std::vector<std::string> emptyFiles;
-    for (const std::string& name : names) {
-        std::string text, reason;
-        if (!readWholeFile(name.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", name.c_str(), reason.c_str());
-        files.push_back(readPgn(text));
-        // An empty file is a run that wrote nothing yet; anything else without a game is not a game file.
-        if (files.back().games.empty()) {
-            if (text.find_first_not_of(" \t\r\n") != std::string::npos)
-                return usageError("\"%s\" holds no game", name.c_str());
-            emptyFiles.push_back(name);
-        }
-    }
-    // The games that name no limit of their own were stopped at this one.
-    if (moveLimit > 0)
-        for (PgnFile& file : files) setMoveLimit(file, moveLimit);
+    if (const auto status = readGameFiles(names, moveLimit, files, emptyFiles)) return *status;
     const Scores scores = scoreFiles(files);
     std::fputs(scoreTable(scores).c_str(), stdout);
     for (const std::string& name : emptyFiles) std::printf("note: \"%s\" is empty\n", name.c_str());

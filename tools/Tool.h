@@ -11,6 +11,7 @@ namespace qev {
 
 class Board;
 struct StatisticsBlock;
+struct PgnFile;
 
 // Arguments after the subcommand name; returns the exit status.
 using ToolFunction = int (*)(int argc, char** argv);
@@ -29,6 +30,11 @@ bool loadPosition(Board& board, const char* fen);
 std::optional<long long> parseInteger(std::string_view text);
 // The whole of a file; false with the reason when it cannot be read (a directory included).
 bool readWholeFile(const char* path, std::string& text, std::string& reason);
+// The games of game files, those without a move limit of their own given moveLimit (0: none).
+// A file that cannot be read, or that holds text but no game, ends the command (the exit status
+// after a message); an empty one is named in emptyFiles.
+std::optional<int> readGameFiles(const std::vector<std::string>& names, int moveLimit, std::vector<PgnFile>& files,
+                                 std::vector<std::string>& emptyFiles);
 // The complete blocks of a statistics file, its broken blocks warned of on standard error; an
 // exit status after the message when the file cannot be read or holds no complete block.
 std::optional<int> readStatisticsFile(const std::string& path, std::vector<StatisticsBlock>& blocks);

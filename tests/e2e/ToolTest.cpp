@@ -78,6 +78,12 @@ TEST(Tool, ScoreNamesAFileItCannotScore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+        // The converter reads its files as the score does.
+        const auto converted = runProcess(QEV_TOOL_BINARY, {"pgn", c.file}, "", directory.path());
+        EXPECT_EQ(converted.exitStatus, *c.error != '\0' ? 2 : 0);
+        if (*c.error != '\0') {
+            EXPECT_EQ(converted.errors, std::string("qev-tool: ") + c.error + "\n");
+        }
         const auto result = runProcess(QEV_TOOL_BINARY, {"score", c.file}, "", directory.path());
         if (*c.error != '\0') {
             EXPECT_EQ(result.exitStatus, 2);
