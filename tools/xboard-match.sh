@@ -11,6 +11,7 @@
 # SECONDS is the time per move; with INCREMENT (seconds, decimals allowed) it is the
 # whole game's clock instead, with that increment per move. The peer "qev" plays QEV
 # against itself.
+# QEV_ARGS passes program arguments to the first QEV, e.g. QEV_ARGS="--threads 8".
 # Needs: apt-get install xboard xvfb xauth phalanx (or fairymax); make build.
 # Debian's fairymax 5.0b now and then dies on a command it does not know (xboard
 # sends it "computer"), which ends that game with "Error writing to second chess
@@ -50,7 +51,7 @@ echo "Match directory: $work"
 
 # shellcheck source=tools/match-lib.sh
 . "$root/tools/match-lib.sh"
-play_match "$qev" "$peer" "${positions[@]}"
+play_match "$qev${QEV_ARGS:+ $QEV_ARGS}" "$peer" "${positions[@]}"
 
 status=0
 # The peer's own chatter is not ours to judge. QEV answers the "rejected" replies to its
