@@ -17,7 +17,8 @@ double whiteResult(Outcome outcome) {
 TuningPosition snapshot(const Board& board, double result) {
     TuningPosition position{};
     for (int square = 0; square < 64; ++square) {
-        position.pieces[square] = board.pieces[square];
+        // An empty square keeps whatever piece last left it; stored as 0, so equal positions store alike.
+        position.pieces[square] = board.colours[square] == Empty ? 0 : board.pieces[square];
         position.colours[square] = board.colours[square];
     }
     position.sideToMove = board.sideToMove;
