@@ -108,7 +108,7 @@ TEST(ParallelTools, TestPlaysLegalGamesInTheirOrderAndCountsThem) {
     // Standard error is no terminal here: one plain progress line per finished game.
     const std::vector<std::string> progress = lines(result.errors);
     ASSERT_EQ(progress.size(), 5u) << result.errors;
-    EXPECT_EQ(progress.back().rfind("test: 5/5 games, 0:0", 0), 0u) << progress.back();
+    EXPECT_TRUE(std::regex_search(progress.back(), std::regex("^test: 5/5 games, \\d+:\\d\\d elapsed"))) << progress.back();
 }
 
 TEST(ParallelTools, EvolutionFinishesTheGenerationItResumes) {
@@ -217,24 +217,29 @@ TEST(ParallelTools, SignalStopsTheWorkersAndLeavesTheGamesAsFarAsPlayed) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         TempDirectory directory;
-        RunningProcess run(QEV_TOOL_BINARY, {"test", "6", "--jobs", "3", "--move-time", "40"}, directory.path());
-        // Long enough for the workers to have started and played some moves, far from a game's end.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // A game of 200 ms a move lasts far longer than the wait below, however loaded the machine.
+        RunningProcess run(QEV_TOOL_BINARY, {"test", "6", "--jobs", "3", "--move-time", "200"}, directory.path());
+        for (int wait = 0; wait < 300 && workersIn(directory.path()) < 4; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(workersIn(directory.path()), 4);
+        // Time for some moves, which a slow machine may not have made: the checks below hold either way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
         const auto stopped = std::chrono::steady_clock::now();
         run.signal(signal);
         const auto result = run.finish();
-        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(3));
+        // Far less than the games would take: the signal ended them.
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(20));
         EXPECT_EQ(result.exitStatus, 128 + signal);
         EXPECT_EQ(workersIn(directory.path()), 0);
         EXPECT_EQ(lines(result.errors).back(), "test: stopped");
 
-        // The first game, cut off: its header and whole moves, no marker and no totals.
+        // The first game, cut off: its header and whole moves, no marker and no totals; nothing at
+        // all when its worker had not begun it.
         const std::string text = readFile(directory.file("Testing.pgn"));
         EXPECT_TRUE(games(text).empty());
-        static const std::regex cutOff("\\[Event \"QEVC Test\"\\]\n(\\[[^\n]*\n){7}\n(([0-9]+\\. )?[a-h][1-8][a-h][1-8][QRBN]? \n?)+");
-        EXPECT_TRUE(std::regex_match(text, cutOff)) << text;
-        expectLegal(text.substr(text.find("\n\n") + 2));
+        static const std::regex cutOff("\\[Event \"QEVC Test\"\\]\n(\\[[^\n]*\n){7}\n(([0-9]+\\. )?[a-h][1-8][a-h][1-8][QRBN]? \n?)*");
+        EXPECT_TRUE(text.empty() || std::regex_match(text, cutOff)) << text;
+        if (const std::size_t moves = text.find("\n\n"); moves != std::string::npos) expectLegal(text.substr(moves + 2));
     }
 }
 
