@@ -105,8 +105,10 @@ TEST(ParallelTools, TestPlaysLegalGamesInTheirOrderAndCountsThem) {
     const std::size_t wins2 = countLines(result.output, "Engine 2 wins");
     EXPECT_EQ(rest, "Engine 1 wins: " + std::to_string(wins1) + "\nEngine 2 wins: " + std::to_string(wins2) +
                         "\nDraws: " + std::to_string(5 - wins1 - wins2) + "\n");
-    // Standard error is no terminal here: one plain progress line per finished game.
-    const std::vector<std::string> progress = lines(result.errors);
+    // Standard error is no terminal here: one plain progress line per finished game (and one for
+    // none yet, when the first game takes longer than the line's refresh).
+    std::vector<std::string> progress = lines(result.errors);
+    if (!progress.empty() && progress.front().rfind("test: 0/5 games", 0) == 0) progress.erase(progress.begin());
     ASSERT_EQ(progress.size(), 5u) << result.errors;
     EXPECT_TRUE(std::regex_search(progress.back(), std::regex("^test: 5/5 games, \\d+:\\d\\d elapsed"))) << progress.back();
 }
@@ -239,7 +241,8 @@ TEST(ParallelTools, SignalStopsTheWorkersAndLeavesTheGamesAsFarAsPlayed) {
         EXPECT_TRUE(games(text).empty());
         static const std::regex cutOff("\\[Event \"QEVC Test\"\\]\n(\\[[^\n]*\n){7}\n(([0-9]+\\. )?[a-h][1-8][a-h][1-8][QRBN]? \n?)*");
         EXPECT_TRUE(text.empty() || std::regex_match(text, cutOff)) << text;
-        if (const std::size_t moves = text.find("\n\n"); moves != std::string::npos) expectLegal(text.substr(moves + 2));
+        if (const std::size_t moves = text.find("\n\n"); moves != std::string::npos && moves + 2 < text.size())
+            expectLegal(text.substr(moves + 2));
     }
 }
 
