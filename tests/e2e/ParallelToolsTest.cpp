@@ -298,6 +298,9 @@ TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
         {"test", "2", "--sprt", "0"}, {"test", "2", "--sprt", "0", "5", "--beta", "0.7"},
         {"tune"}, {"tune", "a.pgn", "--jobs", "0"}, {"tune", "/nonexistent/file.pgn"},
         {"plot"}, {"plot", "/nonexistent/statistics.txt"}, {"plot", "a.txt", "b.txt"}, {"plot", "-o"},
+        {"selfplay"}, {"selfplay", "x"}, {"selfplay", "2", "--jobs", "0"}, {"selfplay", "2", "-o"},
+        {"progress", "--games", "3"}, {"progress", "--every", "0"}, {"progress", "/nonexistent/statistics.txt"},
+        {"tune", "a.pgn", "--hold-out", "1"}, {"tune", "a.pgn", "--step", "0"}, {"tune", "a.pgn", "-o"},
     };
     TempDirectory directory;
     for (const auto& args : cases) {

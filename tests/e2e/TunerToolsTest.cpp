@@ -77,21 +77,6 @@ TEST(TunerTools, ProgressMeasuresChosenGenerationsAndThePlotDrawsTheCurve) {
     EXPECT_NE(readFile(directory.file("evolution.svg")).find("id=\"strength\""), std::string::npos);
 }
 
-TEST(TunerTools, BadArgumentsExitWithStatusTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"selfplay"}, {"selfplay", "x"}, {"selfplay", "2", "--jobs", "0"}, {"selfplay", "2", "-o"},
-        {"progress", "--games", "3"}, {"progress", "--every", "0"}, {"progress", "/nonexistent/statistics.txt"},
-        {"tune", "a.pgn", "--hold-out", "1"}, {"tune", "a.pgn", "--step", "0"}, {"tune", "a.pgn", "-o"},
-    };
-    TempDirectory directory;
-    for (const auto& args : cases) {
-        const auto result = runProcess(QEV_TOOL_BINARY, args, "", directory.path());
-        EXPECT_EQ(result.exitStatus, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-        EXPECT_FALSE(result.errors.empty());
-    }
-    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
-}
-
 // The files the tools will write are checked before any game is played or position read.
 TEST(TunerTools, FilesThatCannotBeWrittenStopTheToolAtOnce) {
     const struct {

@@ -115,6 +115,21 @@ TEST_F(ParallelSearchTest, StopAndDeadlineEndEveryThread) {
     EXPECT_EQ(outcome.depth, 2);
     EXPECT_TRUE(allJoined());
     EXPECT_FALSE(findLegalMove(*engine.board, outcome.move).isEmpty());
+
+    // A clock that runs out during the search, and a node limit, end it with every helper joined.
+    SearchLimits limits;
+    limits.depthLimit = 99;
+    limits.timeLimit = 100;
+    outcome = iterativeDeepening(search, *engine.board, limits, {});
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_TRUE(allJoined());
+    EXPECT_FALSE(findLegalMove(*engine.board, outcome.move).isEmpty());
+    limits.timeLimit = INT_MAX;
+    limits.nodeLimit = 20000;
+    outcome = iterativeDeepening(search, *engine.board, limits, {});
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_TRUE(allJoined());
+    EXPECT_FALSE(findLegalMove(*engine.board, outcome.move).isEmpty());
 }
 
 TEST_F(ParallelSearchTest, ReportsCountEveryThreadsMoves) {

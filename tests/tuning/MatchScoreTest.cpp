@@ -217,7 +217,8 @@ TEST(MatchScore, MoveTextReadsAnnotatedSan) {
         Board board;
         std::string played;
         const bool read = playMoveText(c.text, board, c.sanToo, [&](const Move& move) {
-            played += (played.empty() ? "" : " ") + moveToText(move);
+            if (!played.empty()) played += ' ';
+            played += moveToText(move);
         });
         EXPECT_EQ(read, *c.played != '\0');
         if (read) {
