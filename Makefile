@@ -6,11 +6,16 @@ CMAKE_FLAGS ?=
 
 all: build
 
+configure-release = cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(configure-release)
 	cmake --build build -j $(JOBS)
 
-run: build
+# Builds the engine alone, so the prompt comes as soon as it compiles; `make test` builds the rest.
+run:
+	$(configure-release)
+	cmake --build build -j $(JOBS) --target qev
 	./build/qev
 
 # Stops with one line when GoogleTest was missing at configure time.

@@ -1,10 +1,13 @@
 #include "support/Process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,12 +36,50 @@ std::string readFile(const std::string& path) {
 
 namespace {
 
-std::string drain(int fd) {
-    std::string text;
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until deadline, never below 0.
+int millisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads fd to its end, or until deadline; false when the deadline came first.
+bool drain(int fd, Clock::time_point deadline, std::string& text) {
     char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
-    return text;
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int left = millisecondsLeft(deadline);
+        if (left == 0) return false;
+        const int polled = poll(&ready, 1, left);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return false;
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) return true;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Waits for child until deadline, then kills it; the wait status, or -1 when it had to be killed.
+int waitOrKill(pid_t child, Clock::time_point deadline) {
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return status;
+        if (done < 0) return -1;
+        if (millisecondsLeft(deadline) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        usleep(10000);
+    }
+}
+
+// What a test reports when a program outlives its time: a hang fails fast and says so.
+void markTimedOut(ProcessResult& result) {
+    result.exitStatus = -1;
+    result.errors += "\n[killed: still running after " + std::to_string(ProcessTimeoutSeconds) + " s]\n";
 }
 
 }  // namespace
@@ -81,13 +122,14 @@ ProcessResult runProcess(const std::string& binary, const std::vector<std::strin
         execute(binary, args);
     }
     close(pipeFds[1]);
+    const auto deadline = Clock::now() + std::chrono::seconds(ProcessTimeoutSeconds);
     ProcessResult result;
-    result.output = drain(pipeFds[0]);
+    const bool ended = drain(pipeFds[0], deadline, result.output);
     close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = waitOrKill(child, ended ? deadline : Clock::now());
+    result.exitStatus = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.errors = readFile(errorPath);
+    if (status < 0) markTimedOut(result);
     return result;
 }
 
@@ -127,13 +169,16 @@ void RunningProcess::signal(int number) {
 
 ProcessResult RunningProcess::finish() {
     ProcessResult result;
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+    int status = -1;
+    if (pid_ > 0) status = waitOrKill(pid_, Clock::now() + std::chrono::seconds(ProcessTimeoutSeconds));
+    if (status >= 0) {
         result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     }
+    const bool killed = pid_ > 0 && status < 0;
     pid_ = -1;
     result.output = readFile(scratch_.file("stdout"));
     result.errors = readFile(scratch_.file("stderr"));
+    if (killed) markTimedOut(result);
     return result;
 }
 

@@ -26,6 +26,10 @@ struct ProcessResult {
     int exitStatus = -1; // -1 when the program did not exit normally
 };
 
+// How long a program of a test may run before it is killed and the test fails: far beyond the
+// slowest test under the sanitizers, far below ctest's own limit, so a hang fails fast and says so.
+inline constexpr int ProcessTimeoutSeconds = 60;
+
 // Runs binary with args in directory (the current one when empty), feeding input on standard input.
 ProcessResult runProcess(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
                          const std::string& directory = "");
@@ -39,7 +43,8 @@ public:
     RunningProcess& operator=(const RunningProcess&) = delete;
 
     void signal(int number);
-    // Waits for it to end; exitStatus is 128 + the signal when a signal ended it.
+    // Waits for it to end; exitStatus is 128 + the signal when a signal ended it, -1 when it
+    // outlived ProcessTimeoutSeconds and was killed.
     ProcessResult finish();
 
 private:
