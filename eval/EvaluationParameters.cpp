@@ -10,32 +10,14 @@ namespace {
 
 using P = EvaluationParameters;
 
-// Weight number -> field; the order is the order of the members files, so never reorder.
-constexpr int P::*Weights[WeightCount] = {
-    &P::pawnValue,          &P::knightValue,          &P::bishopValue,       &P::rookValue,
-    &P::queenValue,         &P::kingValue,            &P::doubledPawn,       &P::backwardPawn,
-    &P::passedPawnPerRank,  &P::passedPawnFreePath,   &P::rookHalfOpenFile,  &P::rookOpenFile,
-    &P::rookOnSeventh,      &P::bishopLineOnMajor,    &P::rookLineOnRoyal,   &P::knightNearEnemyEarly,
-    &P::knightNearEnemy,    &P::knightOutpost,        &P::knightKingDistance, &P::bishopEndgame,
-    &P::bishopKingZone,     &P::enPriseMiddlegame,    &P::enPriseEndgame,    &P::pinnedMiddlegame,
-    &P::pinnedEndgame,      &P::isolatedPawnFileA,    &P::isolatedPawnFileB, &P::isolatedPawnFileC,
-    &P::isolatedPawnFileD,  &P::isolatedPawnFileE,    &P::isolatedPawnFileF, &P::isolatedPawnFileG,
-    &P::isolatedPawnFileH,  &P::shieldPawnAdvancedOne, &P::shieldPawnAdvancedFar, &P::shieldPawnMissing,
-    &P::stormFileOpen,      &P::stormPawnNear,        &P::stormPawnFar,      &P::kingOpenFile,
-    &P::kingAttacker,
-};
-
-constexpr WeightRange Penalty{-100, 0}, Bonus{0, 100}, PassedBonus{0, 200};
-
-// The clamp of each tuning index fixes its sign: penalties never turn into bonuses.
-constexpr WeightRange TunableRanges[TunableCount] = {
-    Penalty,     Penalty,     PassedBonus, PassedBonus, Bonus,   Bonus,   Bonus,   Bonus,   Bonus,
-    Bonus,       Bonus,       Bonus,       Penalty,     Bonus,   Bonus,   Penalty, Penalty, Penalty,
-    Penalty,     Penalty,     Penalty,     Penalty,     Penalty, Penalty, Penalty, Penalty, Penalty,
-    Penalty,     Penalty,     Penalty,     Penalty,     Penalty, Penalty, Penalty, Penalty,
+// Weight numbers 0..5, the material; the tunable weights follow as numbers 6..40.
+constexpr int P::*MaterialWeights[WeightCount - TunableCount] = {
+    &P::pawnValue, &P::knightValue, &P::bishopValue, &P::rookValue, &P::queenValue, &P::kingValue,
 };
 
 constexpr int FirstTunable = WeightCount - TunableCount;
+
+constexpr WeightRange Penalty{-100, 0}, Bonus{0, 100}, PassedBonus{0, 200};
 
 // Ties go downwards (40.5 -> 40, -2.5 -> -3), so a stored set never drifts upwards.
 double roundTiesDown(double value) {
@@ -54,64 +36,65 @@ int toInt32(double value) {
 
 }  // namespace
 
-const TunableName TunableNames[TunableCount] = {
-    {"doubledPawn", &P::doubledPawn},
-    {"backwardPawn", &P::backwardPawn},
-    {"passedPawnPerRank", &P::passedPawnPerRank},
-    {"passedPawnFreePath", &P::passedPawnFreePath},
-    {"rookHalfOpenFile", &P::rookHalfOpenFile},
-    {"rookOpenFile", &P::rookOpenFile},
-    {"rookOnSeventh", &P::rookOnSeventh},
-    {"bishopLineOnMajor", &P::bishopLineOnMajor},
-    {"rookLineOnRoyal", &P::rookLineOnRoyal},
-    {"knightNearEnemyEarly", &P::knightNearEnemyEarly},
-    {"knightNearEnemy", &P::knightNearEnemy},
-    {"knightOutpost", &P::knightOutpost},
-    {"knightKingDistance", &P::knightKingDistance},
-    {"bishopEndgame", &P::bishopEndgame},
-    {"bishopKingZone", &P::bishopKingZone},
-    {"enPriseMiddlegame", &P::enPriseMiddlegame},
-    {"enPriseEndgame", &P::enPriseEndgame},
-    {"pinnedMiddlegame", &P::pinnedMiddlegame},
-    {"pinnedEndgame", &P::pinnedEndgame},
-    {"isolatedPawnFileA", &P::isolatedPawnFileA},
-    {"isolatedPawnFileB", &P::isolatedPawnFileB},
-    {"isolatedPawnFileC", &P::isolatedPawnFileC},
-    {"isolatedPawnFileD", &P::isolatedPawnFileD},
-    {"isolatedPawnFileE", &P::isolatedPawnFileE},
-    {"isolatedPawnFileF", &P::isolatedPawnFileF},
-    {"isolatedPawnFileG", &P::isolatedPawnFileG},
-    {"isolatedPawnFileH", &P::isolatedPawnFileH},
-    {"shieldPawnAdvancedOne", &P::shieldPawnAdvancedOne},
-    {"shieldPawnAdvancedFar", &P::shieldPawnAdvancedFar},
-    {"shieldPawnMissing", &P::shieldPawnMissing},
-    {"stormFileOpen", &P::stormFileOpen},
-    {"stormPawnNear", &P::stormPawnNear},
-    {"stormPawnFar", &P::stormPawnFar},
-    {"kingOpenFile", &P::kingOpenFile},
-    {"kingAttacker", &P::kingAttacker},
+// Each range fixes its weight's sign: a penalty never turns into a bonus.
+const TunableWeight TunableNames[TunableCount] = {
+    {"doubledPawn", &P::doubledPawn, Penalty},
+    {"backwardPawn", &P::backwardPawn, Penalty},
+    {"passedPawnPerRank", &P::passedPawnPerRank, PassedBonus},
+    {"passedPawnFreePath", &P::passedPawnFreePath, PassedBonus},
+    {"rookHalfOpenFile", &P::rookHalfOpenFile, Bonus},
+    {"rookOpenFile", &P::rookOpenFile, Bonus},
+    {"rookOnSeventh", &P::rookOnSeventh, Bonus},
+    {"bishopLineOnMajor", &P::bishopLineOnMajor, Bonus},
+    {"rookLineOnRoyal", &P::rookLineOnRoyal, Bonus},
+    {"knightNearEnemyEarly", &P::knightNearEnemyEarly, Bonus},
+    {"knightNearEnemy", &P::knightNearEnemy, Bonus},
+    {"knightOutpost", &P::knightOutpost, Bonus},
+    {"knightKingDistance", &P::knightKingDistance, Penalty},
+    {"bishopEndgame", &P::bishopEndgame, Bonus},
+    {"bishopKingZone", &P::bishopKingZone, Bonus},
+    {"enPriseMiddlegame", &P::enPriseMiddlegame, Penalty},
+    {"enPriseEndgame", &P::enPriseEndgame, Penalty},
+    {"pinnedMiddlegame", &P::pinnedMiddlegame, Penalty},
+    {"pinnedEndgame", &P::pinnedEndgame, Penalty},
+    {"isolatedPawnFileA", &P::isolatedPawnFileA, Penalty},
+    {"isolatedPawnFileB", &P::isolatedPawnFileB, Penalty},
+    {"isolatedPawnFileC", &P::isolatedPawnFileC, Penalty},
+    {"isolatedPawnFileD", &P::isolatedPawnFileD, Penalty},
+    {"isolatedPawnFileE", &P::isolatedPawnFileE, Penalty},
+    {"isolatedPawnFileF", &P::isolatedPawnFileF, Penalty},
+    {"isolatedPawnFileG", &P::isolatedPawnFileG, Penalty},
+    {"isolatedPawnFileH", &P::isolatedPawnFileH, Penalty},
+    {"shieldPawnAdvancedOne", &P::shieldPawnAdvancedOne, Penalty},
+    {"shieldPawnAdvancedFar", &P::shieldPawnAdvancedFar, Penalty},
+    {"shieldPawnMissing", &P::shieldPawnMissing, Penalty},
+    {"stormFileOpen", &P::stormFileOpen, Penalty},
+    {"stormPawnNear", &P::stormPawnNear, Penalty},
+    {"stormPawnFar", &P::stormPawnFar, Penalty},
+    {"kingOpenFile", &P::kingOpenFile, Penalty},
+    {"kingAttacker", &P::kingAttacker, Penalty},
 };
 
 int EvaluationParameters::weight(int number) const {
     if (number < 0 || number >= WeightCount) return 0;
-    return this->*Weights[number];
+    return number < FirstTunable ? this->*MaterialWeights[number] : this->*TunableNames[number - FirstTunable].field;
 }
 
 int EvaluationParameters::tunableWeight(std::uint32_t index) const {
     if (index >= static_cast<std::uint32_t>(TunableCount)) return 0;
-    return this->*Weights[index + FirstTunable];
+    return this->*TunableNames[index].field;
 }
 
 void EvaluationParameters::setTunableWeight(std::uint32_t index, double value) {
     if (index >= static_cast<std::uint32_t>(TunableCount) || std::isnan(value)) return;
     const int rounded = toInt32(roundTiesDown(value));
-    const WeightRange range = TunableRanges[index];
-    this->*Weights[index + FirstTunable] = rounded < range.low ? range.low : rounded > range.high ? range.high : rounded;
+    const WeightRange range = TunableNames[index].range;
+    this->*TunableNames[index].field = rounded < range.low ? range.low : rounded > range.high ? range.high : rounded;
 }
 
 WeightRange EvaluationParameters::tunableRange(std::uint32_t index) {
     if (index >= static_cast<std::uint32_t>(TunableCount)) return {0, 0};
-    return TunableRanges[index];
+    return TunableNames[index].range;
 }
 
 }  // namespace qev

@@ -60,7 +60,8 @@ public:
     int kingOpenFile = -10;
     int kingAttacker = -50;
 
-    // Weight number 0..40 in table order; 0 for any other number.
+    // Weight number 0..40: the material 0..5, then the tunable weights in their table's order;
+    // 0 for any other number.
     int weight(int number) const;
     // Tuning index 0..34 reads weight index + 6; any other index gives 0.
     int tunableWeight(std::uint32_t index) const;
@@ -70,12 +71,15 @@ public:
     static WeightRange tunableRange(std::uint32_t index);
 };
 
-// The tunable weights by tuning index, named as the fields are: the names of the weights files
-// and of the pictures.
-struct TunableName {
+// A tunable weight: its name (the field's, as the weights files and the pictures give it), its
+// field and the range its clamp keeps it in.
+struct TunableWeight {
     const char* name;
     int EvaluationParameters::*field;
+    WeightRange range;
 };
-extern const TunableName TunableNames[TunableCount];
+// The one table of the tunable weights, by tuning index: the members files, the worker
+// commands and the statistics file list the weights in its order, so never reorder it.
+extern const TunableWeight TunableNames[TunableCount];
 
 }  // namespace qev

@@ -77,7 +77,7 @@ bool readWeightsText(std::string_view text, EvaluationParameters& weights, std::
             error = where() + "the value of " + std::string(name) + " is not an integer: \"" + std::string(valueText) + "\"";
             return false;
         }
-        const WeightRange range = EvaluationParameters::tunableRange(static_cast<std::uint32_t>(t));
+        const WeightRange range = TunableNames[t].range;
         if (value < range.low || value > range.high) {
             error = where() + std::string(name) + " " + std::to_string(value) + " is outside its range " +
                     std::to_string(range.low) + ".." + std::to_string(range.high);

@@ -7,6 +7,7 @@
 #include "frontend/Engine.h"
 #include "tuning/Evolution.h"
 #include "tuning/GameFile.h"
+#include "tuning/GameOrder.h"
 #include "tuning/TestAndTune.h"
 #include "tuning/ToolFiles.h"
 
@@ -45,6 +46,11 @@ EvaluationParameters mutate(const EvaluationParameters& parent, const Population
     return child;
 }
 
+int drawOpponent(int a, int draw) {
+    const int k = draw % (PopulationSize - a);
+    return a + 1 + std::max(k - 1, 0);
+}
+
 void replaceAfterMatch(Population& members, int a, int b, int score) {
     // Copies: a row may read a's old set after a's slot has been replaced.
     const EvaluationParameters setA = members[a];
@@ -77,45 +83,36 @@ void replaceAfterMatch(Population& members, int a, int b, int score) {
 void TestAndTune::playMatch(Population& members, int a) {
     // Saved first, so an interrupted run plays this match again from its start.
     writeMembers(a, members);
-    const int k = nextRandom() % (PopulationSize - a);
-    const int b = a + 1 + std::max(k - 1, 0);
+    const int b = drawOpponent(a, nextRandom());
 
     {
         const MatchEngines engines(*this, members[a], members[b]);
         closeInterruptedGame(EvolutionFileName);
         std::FILE* gameFile = openChecked(EvolutionFileName, "a");
-        char engine1WinText[32];
-        char engine2WinText[32];
-        std::snprintf(engine1WinText, sizeof engine1WinText, "Member %d wins", a + 1);
-        std::snprintf(engine2WinText, sizeof engine2WinText, "Member %d wins", b + 1);
         for (int round = 1; round <= 2; ++round) {
-            const std::time_t start = std::time(nullptr);
+            GameOrder game = evolutionGame(a, b, round);
+            game.start = std::time(nullptr);
             ++totalGames;
             engine1->newGame(false);
             engine2->newGame(false);
-            const bool engine1White = round == 1;
-            const int whiteMember = (engine1White ? a : b) + 1;
-            const int blackMember = (engine1White ? b : a) + 1;
-
-            const std::tm local = localTime(start);
-            char stamp[32];
-            std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
-            std::printf("\n%s game %d started: Member %d vs. Member %d\n", stamp, totalGames, whiteMember,
-                        blackMember);
+            std::fputs(evolutionGameLine(game, totalGames).c_str(), stdout);
             std::fflush(stdout);
-
-            char whiteName[32];
-            char blackName[32];
-            std::snprintf(whiteName, sizeof whiteName, "Member %d", whiteMember);
-            std::snprintf(blackName, sizeof blackName, "Member %d", blackMember);
-            beginGame(gameFile, round == 2, round, whiteName, blackName, start);
-            playGame(engine1White, EvolutionTimeLimit, gameFile, engine1WinText, engine2WinText);
+            beginGame(gameFile, round == 2, game.round, game.whiteName.c_str(), game.blackName.c_str(), game.start);
+            playGame(game.engine1White, game.timeLimit, gameFile, game.engine1WinText.c_str(),
+                     game.engine2WinText.c_str(), game.moveLimit);
             checkWrites(gameFile, EvolutionFileName);
         }
         endLastGame(gameFile);
         closeChecked(gameFile, EvolutionFileName);
     }
     replaceAfterMatch(members, a, b, engine1Wins - engine2Wins);
+}
+
+void endGeneration(Population& members) {
+    // Reversed so that the members that only waited for challengers start next time.
+    std::reverse(members.begin(), members.end());
+    writeMembers(0, members);
+    writeAverageAndDeviation(members);
 }
 
 int resumePopulation(Population& members) {
@@ -140,10 +137,7 @@ void TestAndTune::evolve(int generations) {
 
     for (int generation = 0; generation < generations; ++generation) {
         for (; a < PopulationSize - 1; ++a) playMatch(*members, a);
-        // Reversed so that the members that only waited for challengers start next time.
-        std::reverse(members->begin(), members->end());
-        writeMembers(0, *members);
-        writeAverageAndDeviation(*members);
+        endGeneration(*members);
         a = 0;
     }
 }

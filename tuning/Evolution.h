@@ -24,7 +24,12 @@ void createRandomPopulation(Population& members);
 // A child of parent whose steps scale with each weight's spread across the population.
 EvaluationParameters mutate(const EvaluationParameters& parent, const Population& members,
                             double factor);
+// Member a's opponent, from one draw of the generator (0..RandomMax): a member after a, the one
+// right after it twice as likely as each other one. Each runner draws from its own stream.
+int drawOpponent(int a, int draw);
 // Replaces members a and b after their match, by its score from a's side (-2..2).
 void replaceAfterMatch(Population& members, int a, int b, int score);
+// Reverses the population and saves it, header 0, with its statistics block.
+void endGeneration(Population& members);
 
 }  // namespace qev

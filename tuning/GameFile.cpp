@@ -37,6 +37,13 @@ void endLastGame(std::FILE* gameFile) {
     if (gameFile != nullptr) std::fputs("\n\n", gameFile);
 }
 
+std::string testTotals(int games, int engine1Wins, int engine2Wins) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", engine1Wins, engine2Wins,
+                  games - engine1Wins - engine2Wins);
+    return text;
+}
+
 void closeInterruptedGame(const char* fileName) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) return;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace qev {
 
@@ -23,6 +24,10 @@ void beginGame(std::FILE* gameFile, bool followsAGame, int round, const char* wh
 
 // The two newlines that end the last game's move line; nothing when the file is not open.
 void endLastGame(std::FILE* gameFile);
+
+// The lines that close a test's file, after its last game: engine 1's wins, engine 2's and the
+// games left, of the games played.
+std::string testTotals(int games, int engine1Wins, int engine2Wins);
 
 // A run cut off during a game leaves it without its end; this ends it with the marker of an
 // unfinished game and an empty line, so the next game in the file stands on its own.

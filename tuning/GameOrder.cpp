@@ -43,7 +43,47 @@ std::optional<long long> readNumber(std::string_view text, long long low, long l
     return number->value;
 }
 
+// Win texts are the names with " wins", so a result line says whose it is.
+void nameSides(GameOrder& order, const std::string& engine1, const std::string& engine2) {
+    order.whiteName = order.engine1White ? engine1 : engine2;
+    order.blackName = order.engine1White ? engine2 : engine1;
+    order.engine1WinText = engine1 + " wins";
+    order.engine2WinText = engine2 + " wins";
+}
+
+std::string memberName(int member) { return "Member " + std::to_string(member + 1); }
+
 }  // namespace
+
+GameOrder testGame(int game) {
+    GameOrder order;
+    order.engine1White = game % 2 == 1;
+    order.round = game;
+    nameSides(order, "Engine 1", "Engine 2");
+    order.timeLimit = TestTimeLimit;
+    order.moveLimit = GameMoveLimit;
+    return order;
+}
+
+GameOrder evolutionGame(int a, int b, int round) {
+    GameOrder order;
+    order.engine1White = round == 1;
+    order.round = round;
+    nameSides(order, memberName(a), memberName(b));
+    order.timeLimit = EvolutionTimeLimit;
+    order.moveLimit = GameMoveLimit;
+    return order;
+}
+
+std::string testGameLine(int game) { return "\ngame " + std::to_string(game) + " started "; }
+
+std::string evolutionGameLine(const GameOrder& order, int game) {
+    const std::tm local = localTime(order.start);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
+    return "\n" + std::string(stamp) + " game " + std::to_string(game) + " started: " + order.whiteName + " vs. " +
+           order.blackName + "\n";
+}
 
 std::vector<std::string> orderArguments(const GameOrder& order) {
     return {"--engine1", weightList(order.engine1),

@@ -1,6 +1,8 @@
 #pragma once
 // One game of a tuning run as a worker process plays it: everything the game needs is
-// in the order, so the worker is a plain command that any machine can run.
+// in the order, so the worker is a plain command that any machine can run. Both runners, the
+// console's one game at a time and the parallel one, take their games' sides and console
+// lines from here.
 
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,18 @@ struct GameOrder {
     // whose file the scorer reads without knowing the run's limit.
     bool moveLimitTag = false;
 };
+
+// A test's game g (1, 2, ...), engine 1 White in the odd ones, and round 1 or 2 of the
+// evolution's match of members a and b (0-based), a White in round 1: the colours, the
+// round, the names, the win texts and the tool's own limits. The weights, the seed and the
+// start are the runner's.
+GameOrder testGame(int game);
+GameOrder evolutionGame(int a, int b, int round);
+
+// The console line that opens a test's game g, before the game's line of dots.
+std::string testGameLine(int game);
+// The console line that opens the evolution run's game number game, with its start.
+std::string evolutionGameLine(const GameOrder& order, int game);
 
 // The arguments of the worker command after its name, and back. Parsing fails with a
 // message for anything the worker could not play.

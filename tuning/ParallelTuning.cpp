@@ -36,10 +36,7 @@ constexpr int WaitMilliseconds = 500;
 class DrawStream {
 public:
     explicit DrawStream(std::uint32_t seed) : state(seed) {}
-    int next() {
-        state = state * 1103515245u + 12345u;
-        return static_cast<int>((state / 65536u) % 32768u);
-    }
+    int next() { return nextRandom(state); }
     std::uint32_t nextSeed() {
         const auto high = static_cast<std::uint32_t>(next());
         return high << 15 | static_cast<std::uint32_t>(next());
@@ -156,6 +153,12 @@ std::string failureNote(int id, const GameReport& report) {
 int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
                      const ParallelOptions& options, GamePlayer& player, ProgressLine& progress, TestTotals* totals);
 
+// The run's own time and move limits, where it sets them, in place of the tool's.
+void setLimits(GameOrder& order, const ParallelOptions& options) {
+    if (options.timeLimit > 0) order.timeLimit = options.timeLimit;
+    if (options.moveLimit > 0) order.moveLimit = options.moveLimit;
+}
+
 }  // namespace
 
 void catchStopSignals() {
@@ -179,27 +182,13 @@ std::string cutOffRecord(const std::string& record) {
 }
 
 std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
-    EvaluationParameters average;
-    if (options.engine1) {
-        average = *options.engine1;
-    } else {
-        auto members = std::make_unique<Population>();
-        readMembers(*members);  // a missing or short file leaves defaults in the sets not read
-        for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
-    }
+    const EvaluationParameters average = options.engine1 ? *options.engine1 : membersAverage();
     DrawStream draws(options.seed);
     std::vector<GameOrder> orders;
     for (int g = 1; g <= games; ++g) {
-        GameOrder order;
+        GameOrder order = testGame(g);
         order.engine1 = average;
-        order.engine1White = g % 2 == 1;
-        order.round = g;
-        order.whiteName = order.engine1White ? "Engine 1" : "Engine 2";
-        order.blackName = order.engine1White ? "Engine 2" : "Engine 1";
-        order.engine1WinText = "Engine 1 wins";
-        order.engine2WinText = "Engine 2 wins";
-        order.timeLimit = options.timeLimit > 0 ? options.timeLimit : TestTimeLimit;
-        order.moveLimit = options.moveLimit > 0 ? options.moveLimit : GameMoveLimit;
+        setLimits(order, options);
         order.seed = draws.nextSeed();
         orders.push_back(order);
     }
@@ -240,9 +229,7 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
     const auto writeReady = [&]() {
         for (; written < games && reports[written] && sprt.decision == SprtDecision::Continue; ++written) {
             const GameReport& report = *reports[written];
-            char line[48];
-            std::snprintf(line, sizeof line, "\ngame %d started ", written + 1);
-            if (options.consoleLines) progress.console(line + report.console);
+            if (options.consoleLines) progress.console(testGameLine(written + 1) + report.console);
             if (!writeGame(gameFile, report)) return false;
             if (report.engine1Score == 1) ++wins[0];
             if (report.engine1Score == -1) ++wins[1];
@@ -278,13 +265,11 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
         }
         progress.update(finished, 0);
     }
+    // With no game, the two newlines that the one-game-at-a-time run writes before its totals anyway.
     const std::string totalLines = written == 0 ? "\n\n" : "";
-    char line[96];
     const int played = written;
-    std::snprintf(line, sizeof line, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", wins[0], wins[1],
-                  played - wins[0] - wins[1]);
     if (totals != nullptr) *totals = {played, wins[0], wins[1]};
-    appendChecked(gameFile, totalLines + line);
+    appendChecked(gameFile, totalLines + testTotals(played, wins[0], wins[1]));
     if (options.sprt) {
         const EloEstimate elo = estimateElo(wins[0], wins[1], played - wins[0] - wins[1]);
         char result[160];
@@ -362,8 +347,7 @@ bool EvolutionPlan::drawNext() {
         return true;
     }
     const int a = nextToDraw++;
-    const int k = draws.next() % (PopulationSize - a);
-    const int b = a + 1 + std::max(k - 1, 0);
+    const int b = drawOpponent(a, draws.next());
     const auto identity = [this](int position) {
         return identityAt[plannedEnds % 2 == 1 ? PopulationSize - 1 - position : position];
     };
@@ -399,18 +383,10 @@ bool EvolutionPlan::startNextGame() {
             for (int round = 0; round < 2; ++round) {
                 if (match.games[round] != PlannedMatch::Game::Waiting) continue;
                 GameOrder& order = match.orders[round];
+                order = evolutionGame(match.a, match.b, round + 1);
                 order.engine1 = (*members)[positionOf(match.identityA)];
                 order.engine2 = (*members)[positionOf(match.identityB)];
-                order.engine1White = round == 0;
-                order.round = round + 1;
-                const int white = (order.engine1White ? match.a : match.b) + 1;
-                const int black = (order.engine1White ? match.b : match.a) + 1;
-                order.whiteName = "Member " + std::to_string(white);
-                order.blackName = "Member " + std::to_string(black);
-                order.engine1WinText = "Member " + std::to_string(match.a + 1) + " wins";
-                order.engine2WinText = "Member " + std::to_string(match.b + 1) + " wins";
-                order.timeLimit = options.timeLimit > 0 ? options.timeLimit : EvolutionTimeLimit;
-                order.moveLimit = options.moveLimit > 0 ? options.moveLimit : GameMoveLimit;
+                setLimits(order, options);
                 order.seed = match.gameSeeds[round];
                 order.start = std::time(nullptr);
                 match.games[round] = PlannedMatch::Game::Running;
@@ -429,14 +405,7 @@ void EvolutionPlan::writeMatch(const PlannedMatch& match) {
     closeInterruptedGame(EvolutionFileName);
     for (int round = 0; round < 2; ++round) {
         if (match.games[round] != PlannedMatch::Game::Done) return;
-        const GameOrder& order = match.orders[round];
-        const std::tm local = localTime(order.start);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
-        char line[128];
-        std::snprintf(line, sizeof line, "\n%s game %d started: %s vs. %s\n", stamp, match.firstGame + round,
-                      order.whiteName.c_str(), order.blackName.c_str());
-        progress->console(line + match.reports[round].console);
+        progress->console(evolutionGameLine(match.orders[round], match.firstGame + round) + match.reports[round].console);
         if (!writeGame(EvolutionFileName, match.reports[round])) return;
     }
 }
@@ -447,12 +416,10 @@ void EvolutionPlan::commitReady() {
     while (!plan.empty()) {
         PlannedMatch& front = plan.front();
         if (front.endOfGeneration) {
-            // Reversed so that the members that only waited for challengers start next time.
-            std::reverse(members->begin(), members->end());
+            // The identities follow their sets through the reversal.
             std::reverse(identityAt, identityAt + PopulationSize);
             --plannedEnds;
-            writeMembers(0, *members);
-            writeAverageAndDeviation(*members);
+            endGeneration(*members);
         } else {
             if (front.games[0] != PlannedMatch::Game::Done || front.games[1] != PlannedMatch::Game::Done) return;
             writeMatch(front);

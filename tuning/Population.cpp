@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,14 @@ int readMembers(Population& members) {
     if (m < PopulationSize) header = -1;
     std::fclose(file);
     return header;
+}
+
+EvaluationParameters membersAverage() {
+    auto members = std::make_unique<Population>();
+    readMembers(*members);
+    EvaluationParameters average;
+    for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
+    return average;
 }
 
 void writeMembers(int header, const Population& members) { writeMembersFile(MembersFileName, header, members); }

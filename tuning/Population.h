@@ -22,6 +22,10 @@ double populationMean(const Population& members, std::uint32_t t);
 // Sample deviation (divisor 49) around populationMean.
 double populationDeviation(const Population& members, std::uint32_t t);
 
+// The set of the mean weights of the members file, each rounded and clamped as any set is; a
+// missing or short file leaves defaults in the sets not read.
+EvaluationParameters membersAverage();
+
 // Fills the sets from the members file and returns its header, or -1 when the file
 // is missing or ends before 50 complete members (values read so far are kept).
 int readMembers(Population& members);

@@ -6,6 +6,7 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "frontend/Engine.h"
+#include "tuning/GameOrder.h"
 #include "tuning/ToolFiles.h"
 
 namespace qev {
@@ -111,29 +112,24 @@ TestAndTune::MatchEngines::~MatchEngines() {
 
 void TestAndTune::testGames(int games) {
     if (games < 0) games = 0;  // no games rather than a negative count of draws
-    auto members = std::make_unique<Population>();
-    readMembers(*members);  // a missing or short file leaves defaults in the sets not read
-    EvaluationParameters average;
-    for (std::uint32_t t = 0; t < TunableCount; ++t) average.setTunableWeight(t, populationMean(*members, t));
     const EvaluationParameters defaults;
-    const MatchEngines engines(*this, average, defaults);
+    const MatchEngines engines(*this, membersAverage(), defaults);
 
     std::FILE* gameFile = openChecked(TestingFileName, "w");
     for (int g = 1; g <= games; ++g) {
-        const std::time_t start = std::time(nullptr);
+        GameOrder game = testGame(g);
+        game.start = std::time(nullptr);
         engine1->newGame(true);
         engine2->newGame(true);
-        std::printf("\ngame %d started ", g);
+        std::fputs(testGameLine(g).c_str(), stdout);
         std::fflush(stdout);
-        const bool engine1White = g % 2 == 1;
-        beginGame(gameFile, g > 1, g, engine1White ? "Engine 1" : "Engine 2", engine1White ? "Engine 2" : "Engine 1",
-                  start);
-        playGame(engine1White, TestTimeLimit, gameFile, "Engine 1 wins", "Engine 2 wins");
+        beginGame(gameFile, g > 1, game.round, game.whiteName.c_str(), game.blackName.c_str(), game.start);
+        playGame(game.engine1White, game.timeLimit, gameFile, game.engine1WinText.c_str(), game.engine2WinText.c_str(),
+                 game.moveLimit);
         checkWrites(gameFile, TestingFileName);
     }
     endLastGame(gameFile);
-    std::fprintf(gameFile, "Engine 1 wins: %d\nEngine 2 wins: %d\nDraws: %d\n", engine1Wins, engine2Wins,
-                 games - engine1Wins - engine2Wins);
+    std::fputs(testTotals(games, engine1Wins, engine2Wins).c_str(), gameFile);
     closeChecked(gameFile, TestingFileName);
 }
 

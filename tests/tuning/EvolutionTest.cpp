@@ -140,6 +140,24 @@ TEST(Replacement, TableRowsReplaceInOrderWithTheOldSets) {
     }
 }
 
+TEST(Opponent, EveryDrawGivesALaterMemberAndTheNextOneTwiceAsOften) {
+    for (int a = 0; a < PopulationSize - 1; ++a) {
+        SCOPED_TRACE(a);
+        int drawn[PopulationSize] = {};
+        for (int draw = 0; draw <= RandomMax; ++draw) {
+            const int b = drawOpponent(a, draw);
+            ASSERT_GT(b, a);
+            ASSERT_LT(b, PopulationSize);
+            ++drawn[b];
+        }
+        // 32768 draws spread over 50 - a remainders: each count is off by at most one.
+        for (int b = a + 2; b < PopulationSize; ++b) {
+            EXPECT_GT(drawn[b], 0) << b;
+            EXPECT_LE(std::abs(drawn[a + 1] - 2 * drawn[b]), 2) << b;
+        }
+    }
+}
+
 TEST(Mutation, StepIsUniformInTheSpreadTimesFactorAroundTheParent) {
     // Weight 2 spreads by about 20: 25 members at 80, 25 at 120.
     Population members;
