@@ -37,7 +37,7 @@ int toInt32(double value) {
 }  // namespace
 
 // Each range fixes its weight's sign: a penalty never turns into a bonus.
-const TunableWeight TunableNames[TunableCount] = {
+const TunableWeight TunableWeights[TunableCount] = {
     {"doubledPawn", &P::doubledPawn, Penalty},
     {"backwardPawn", &P::backwardPawn, Penalty},
     {"passedPawnPerRank", &P::passedPawnPerRank, PassedBonus},
@@ -77,24 +77,24 @@ const TunableWeight TunableNames[TunableCount] = {
 
 int EvaluationParameters::weight(int number) const {
     if (number < 0 || number >= WeightCount) return 0;
-    return number < FirstTunable ? this->*MaterialWeights[number] : this->*TunableNames[number - FirstTunable].field;
+    return number < FirstTunable ? this->*MaterialWeights[number] : this->*TunableWeights[number - FirstTunable].field;
 }
 
 int EvaluationParameters::tunableWeight(std::uint32_t index) const {
     if (index >= static_cast<std::uint32_t>(TunableCount)) return 0;
-    return this->*TunableNames[index].field;
+    return this->*TunableWeights[index].field;
 }
 
 void EvaluationParameters::setTunableWeight(std::uint32_t index, double value) {
     if (index >= static_cast<std::uint32_t>(TunableCount) || std::isnan(value)) return;
     const int rounded = toInt32(roundTiesDown(value));
-    const WeightRange range = TunableNames[index].range;
-    this->*TunableNames[index].field = rounded < range.low ? range.low : rounded > range.high ? range.high : rounded;
+    const WeightRange range = TunableWeights[index].range;
+    this->*TunableWeights[index].field = rounded < range.low ? range.low : rounded > range.high ? range.high : rounded;
 }
 
 WeightRange EvaluationParameters::tunableRange(std::uint32_t index) {
     if (index >= static_cast<std::uint32_t>(TunableCount)) return {0, 0};
-    return TunableNames[index].range;
+    return TunableWeights[index].range;
 }
 
 }  // namespace qev

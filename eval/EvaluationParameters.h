@@ -80,6 +80,6 @@ struct TunableWeight {
 };
 // The one table of the tunable weights, by tuning index: the members files, the worker
 // commands and the statistics file list the weights in its order, so never reorder it.
-extern const TunableWeight TunableNames[TunableCount];
+extern const TunableWeight TunableWeights[TunableCount];
 
 }  // namespace qev

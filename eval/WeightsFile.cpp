@@ -35,7 +35,7 @@ bool readInteger(std::string_view text, long long& value) {
 
 int indexOf(std::string_view name) {
     for (int t = 0; t < TunableCount; ++t)
-        if (name == TunableNames[t].name) return t;
+        if (name == TunableWeights[t].name) return t;
     return -1;
 }
 
@@ -44,7 +44,7 @@ int indexOf(std::string_view name) {
 std::string weightsText(const EvaluationParameters& weights) {
     std::string text;
     for (std::uint32_t t = 0; t < TunableCount; ++t)
-        text += std::string(TunableNames[t].name) + " " + std::to_string(weights.tunableWeight(t)) + "\n";
+        text += std::string(TunableWeights[t].name) + " " + std::to_string(weights.tunableWeight(t)) + "\n";
     return text;
 }
 
@@ -77,7 +77,7 @@ bool readWeightsText(std::string_view text, EvaluationParameters& weights, std::
             error = where() + "the value of " + std::string(name) + " is not an integer: \"" + std::string(valueText) + "\"";
             return false;
         }
-        const WeightRange range = TunableNames[t].range;
+        const WeightRange range = TunableWeights[t].range;
         if (value < range.low || value > range.high) {
             error = where() + std::string(name) + " " + std::to_string(value) + " is outside its range " +
                     std::to_string(range.low) + ".." + std::to_string(range.high);
@@ -88,7 +88,7 @@ bool readWeightsText(std::string_view text, EvaluationParameters& weights, std::
     }
     for (int t = 0; t < TunableCount; ++t) {
         if (!seen[t]) {
-            error = std::string("no value for ") + TunableNames[t].name;
+            error = std::string("no value for ") + TunableWeights[t].name;
             return false;
         }
     }

@@ -268,7 +268,7 @@ std::string plotEvolution(const std::vector<StatisticsBlock>& blocks, const std:
            "stroke-dasharray=\"6,4\"/><text x=\"420\" y=\"10\">default weight</text>\n</g>\n";
     if (!blocks.empty()) {
         for (std::uint32_t t = 0; t < TunableCount; ++t) {
-            Series series{TunableNames[t].name, TunableNames[t].name, {}, {}, {}, {}, {}, {}, {}};
+            Series series{TunableWeights[t].name, TunableWeights[t].name, {}, {}, {}, {}, {}, {}, {}};
             for (const StatisticsBlock& block : blocks) {
                 series.means.push_back(block.means[t]);
                 series.deviations.push_back(block.deviations[t]);

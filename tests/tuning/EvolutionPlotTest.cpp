@@ -20,18 +20,18 @@ namespace {
 using testing::XmlElement;
 using testing::XmlReader;
 
-TEST(TunableNames, NameTheFieldThatEachTuningIndexHolds) {
+TEST(TunableWeights, NameTheFieldThatEachTuningIndexHolds) {
     EvaluationParameters weights;
     for (std::uint32_t t = 0; t < TunableCount; ++t) weights.setTunableWeight(t, testing::lowest(t) + 1 + t % 7);
     std::set<std::string> names;
     for (std::uint32_t t = 0; t < TunableCount; ++t) {
-        SCOPED_TRACE(TunableNames[t].name);
-        EXPECT_EQ(weights.*TunableNames[t].field, weights.tunableWeight(t));
-        names.insert(TunableNames[t].name);
+        SCOPED_TRACE(TunableWeights[t].name);
+        EXPECT_EQ(weights.*TunableWeights[t].field, weights.tunableWeight(t));
+        names.insert(TunableWeights[t].name);
     }
     EXPECT_EQ(names.size(), static_cast<std::size_t>(TunableCount));
-    EXPECT_STREQ(TunableNames[0].name, "doubledPawn");
-    EXPECT_STREQ(TunableNames[TunableCount - 1].name, "kingAttacker");
+    EXPECT_STREQ(TunableWeights[0].name, "doubledPawn");
+    EXPECT_STREQ(TunableWeights[TunableCount - 1].name, "kingAttacker");
 }
 
 // Three generations' blocks, as the evolution writes them.
@@ -138,7 +138,7 @@ TEST_F(Statistics, PictureHasAPanelPerWeightAndOneForTheTotalWithTheFilesValues)
     ASSERT_EQ(panels.size(), 36u);
     for (std::size_t p = 0; p < panels.size(); ++p) {
         const bool total = p == TunableCount;
-        const std::string name = total ? "total deviation" : TunableNames[p].name;
+        const std::string name = total ? "total deviation" : TunableWeights[p].name;
         SCOPED_TRACE(name);
         const XmlElement& panel = *panels[p];
         ASSERT_FALSE(panel.all("title").empty());
