@@ -93,7 +93,7 @@ struct ConsoleState {
     int computerSide = Empty;            // the colour the computer plays; Empty never equals the side to move
 };
 
-// Thinks for the side to move, reports the move and plays it while the game goes on.
+// Thinks for the side to move, plays the move while the game goes on and reports it.
 // The report reads the engine's board and counters through currentEngine, the engine in play.
 void computerMove(ConsoleState& state) {
     Engine& engine = *currentEngine;
@@ -102,14 +102,10 @@ void computerMove(ConsoleState& state) {
         state.computerSide = Empty;
         return;
     }
-    const Move move = engine.think(state.limits);
+    const Move move = engine.thinkAndPlay(state.limits);
     // Mated or stalemated: there is no move to report, only the result.
     if (!move.isEmpty()) {
         std::printf("Computer's move: %s depth: %d/%d\n", moveToText(move).c_str(), engine.depth, engine.maxPly);
-    }
-    if (engine.result == inProgress) {
-        engine.board->makeMove(move);
-        engine.result = resultOnBoard(*engine.board);
     }
     if (engine.result != inProgress) {
         std::printf("%s", Engine::resultText(engine.result));
