@@ -8,13 +8,12 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "board/San.h"
+#include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
 #include "frontend/Uci.h"
-#include "frontend/Words.h"
 #include "frontend/XBoard.h"
 #include "search/TimeControl.h"
-#include "tuning/TestAndTune.h"
-#include "tuning/ToolFiles.h"
+#include "tuning/ConsoleCommands.h"
 
 namespace qev {
 
@@ -160,16 +159,7 @@ int runConsole(const ProgramArguments& arguments) {
                 // The tools build engines of their own; the console's is not needed again.
                 currentEngine = nullptr;
                 engine.reset();
-                TestAndTune tools;
-                try {
-                    if (token == "test") tools.testGames(*count);
-                    else tools.evolve(*count);
-                } catch (const FileWriteError& error) {
-                    std::fflush(stdout);
-                    std::fprintf(stderr, "qev: %s\n", error.what());
-                    return FileWriteStatus;
-                }
-                return 0;
+                return token == "test" ? runTestCommand(*count) : runEvolutionCommand(*count);
             }
         } else if (token == "undo") {
             if (board->historyCount > 0) {

@@ -11,8 +11,8 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "board/Types.h"
+#include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
-#include "frontend/Words.h"
 #include "search/TimeControl.h"
 
 namespace qev {

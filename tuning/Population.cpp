@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/Words.h"
+#include "board/WordsAndNumbers.h"
 #include "tuning/GameFile.h"
 #include "tuning/ToolFiles.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// Words and numbers of the command languages. The console and the XBoard mode read them
-// alike; where their rules differ, each mode says so where it reads.
+// Words and numbers of the command languages and the tools' files. They sit below every
+// layer, so the console, the protocols, the tuning files and qev-tool read them alike;
+// where their rules differ, each reader says so where it reads.
 
 #include <optional>
 #include <string_view>
