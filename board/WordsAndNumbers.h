@@ -15,7 +15,7 @@ bool isBlank(char c);
 std::string_view wordAt(std::string_view line, int index);
 
 // A whole word of decimal digits after at most one sign. Digits beyond the range of long
-// long saturate and set tooLarge, so each mode decides whether such a word clamps or is
+// long saturate and set tooLarge, so each reader decides whether such a word clamps or is
 // no number at all.
 struct Decimal {
     long long value = 0;

@@ -137,7 +137,7 @@ void XBoardSession::playEngineMove() {
         std::printf("move %s\n", text.c_str());
         logLine("engine move " + text);
     }
-    // A mate or stalemate the move delivers is claimed right after it, and only then.
+    // A game that is over has its result after the move, and the engine stops playing.
     if (engine.result == inProgress) return;
     announceResult();
     computerSide = NoSide;
