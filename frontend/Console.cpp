@@ -8,13 +8,12 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "board/San.h"
+#include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
 #include "frontend/Uci.h"
-#include "frontend/Words.h"
 #include "frontend/XBoard.h"
 #include "search/TimeControl.h"
-#include "tuning/TestAndTune.h"
-#include "tuning/ToolFiles.h"
+#include "tuning/ConsoleCommands.h"
 
 namespace qev {
 
@@ -93,7 +92,7 @@ struct ConsoleState {
     int computerSide = Empty;            // the colour the computer plays; Empty never equals the side to move
 };
 
-// Thinks for the side to move, reports the move and plays it while the game goes on.
+// Thinks for the side to move, plays the move while the game goes on and reports it.
 // The report reads the engine's board and counters through currentEngine, the engine in play.
 void computerMove(ConsoleState& state) {
     Engine& engine = *currentEngine;
@@ -102,14 +101,10 @@ void computerMove(ConsoleState& state) {
         state.computerSide = Empty;
         return;
     }
-    const Move move = engine.think(state.limits);
+    const Move move = engine.thinkAndPlay(state.limits);
     // Mated or stalemated: there is no move to report, only the result.
     if (!move.isEmpty()) {
         std::printf("Computer's move: %s depth: %d/%d\n", moveToText(move).c_str(), engine.depth, engine.maxPly);
-    }
-    if (engine.result == inProgress) {
-        engine.board->makeMove(move);
-        engine.result = resultOnBoard(*engine.board);
     }
     if (engine.result != inProgress) {
         std::printf("%s", Engine::resultText(engine.result));
@@ -164,16 +159,7 @@ int runConsole(const ProgramArguments& arguments) {
                 // The tools build engines of their own; the console's is not needed again.
                 currentEngine = nullptr;
                 engine.reset();
-                TestAndTune tools;
-                try {
-                    if (token == "test") tools.testGames(*count);
-                    else tools.evolve(*count);
-                } catch (const FileWriteError& error) {
-                    std::fflush(stdout);
-                    std::fprintf(stderr, "qev: %s\n", error.what());
-                    return FileWriteStatus;
-                }
-                return 0;
+                return token == "test" ? runTestCommand(*count) : runEvolutionCommand(*count);
             }
         } else if (token == "undo") {
             if (board->historyCount > 0) {

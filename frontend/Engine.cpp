@@ -96,6 +96,16 @@ Move Engine::think(int timeLimit, int depthLimit) {
     return outcome.move;
 }
 
+Move Engine::thinkAndPlay(const MoveLimits& limits) {
+    const Move move = think(limits);
+    if (result == inProgress) {
+        board->makeMove(move);
+        // A mate or stalemate the move delivers is announced right after it.
+        result = resultOnBoard(*board);
+    }
+    return move;
+}
+
 int Engine::setThreads(int count) { return search->setThreads(count); }
 
 int resultOnBoard(Board& board) {

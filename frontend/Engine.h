@@ -34,6 +34,11 @@ public:
     // Searches the position for the side to move; the score travels in the move's orderMark.
     Move think(int timeLimit, int depthLimit);
     Move think(const MoveLimits& limits) { return think(limits.timeLimit, limits.depthLimit); }
+    // The computer's turn in a game: thinks, then plays the move on the board unless the
+    // search ended the game before it (a resignation, a repetition), and takes the result
+    // that stands on the board after it. The move comes back for the front end to print;
+    // it is empty only when the side to move had none, and then the result is mate or stalemate.
+    Move thinkAndPlay(const MoveLimits& limits);
     // The threads of every later search, clamped to 1 .. hardwareThreads(); returns the count
     // set. With one (the default) the search is the single-threaded one.
     int setThreads(int count);
@@ -55,8 +60,9 @@ public:
 };
 
 // The result that stands on the board: mate or stalemate when the side to move has no
-// legal move, inProgress otherwise. Checked after every move the computer plays, so a
-// mate or stalemate it delivers is announced at once.
+// legal move, inProgress otherwise. The one place that tells them apart: asked after every
+// move the computer plays, so a mate or stalemate it delivers is announced at once, and by
+// the tools' games and the judging of their files.
 int resultOnBoard(Board& board);
 
 // How often the position before the last move has stood before a move, that one included:

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
-#include "frontend/Words.h"
 #include "search/HashTable.h"
 #include "search/Search.h"
 

@@ -18,9 +18,9 @@
 #include "board/Move.h"
 #include "board/MoveList.h"
 #include "board/Types.h"
+#include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
 #include "frontend/UciOptions.h"
-#include "frontend/Words.h"
 #include "search/Driver.h"
 #include "search/HashTable.h"
 #include "search/Search.h"
@@ -184,14 +184,17 @@ std::string uciMoveText(const Move& move) {
     return text;
 }
 
-// The legal move the word names exactly, with its promotion letter when it promotes;
-// the all-zero move for anything else.
+// The legal move whose text the word is, with its promotion letter when it promotes; the
+// all-zero move for anything else. An upper-case promotion letter is taken too.
 Move parseUciMove(Board& board, std::string_view word) {
     if (word.size() != 4 && word.size() != 5) return Move();
     std::string text(word);
-    if (text.size() == 5) text[4] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[4])));
-    const Move move = parseMove(board, text);
-    return !move.isEmpty() && moveToText(move) == text ? move : Move();
+    if (text.size() == 5) text[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[4])));
+    const auto list = board.generateMoves();
+    for (int i = 0; i < list->count; ++i) {
+        if (uciMoveText(list->moves[i]) == text) return list->moves[i];
+    }
+    return Move();
 }
 
 // A score beyond the mate band is sent as the moves to the mate.
@@ -429,8 +432,8 @@ bool UciSession::go(std::string_view rest) {
 
     input.startSearch();
     Move best, reply;
-    if (board.generateMoves()->count == 0) {
-        std::printf("info depth 0 score %s\n", board.isAttacked(board.kingSquare[side], side) ? "mate 0" : "cp 0");
+    if (const int onBoard = resultOnBoard(board); onBoard != inProgress) {
+        std::printf("info depth 0 score %s\n", onBoard == stalemate ? "cp 0" : "mate 0");
     } else {
         // Without a clock, a depth or a node count only a stop ends a search that finds no mate.
         const bool unbounded = timed.timeLimit == InfiniteTimeLimit && timed.depthLimit == InfiniteDepthLimit &&

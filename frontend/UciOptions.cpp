@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "board/MoveList.h"
+#include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
-#include "frontend/Words.h"
 #include "search/HashTable.h"
 #include "search/Search.h"
 

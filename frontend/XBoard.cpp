@@ -11,8 +11,8 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "board/Types.h"
+#include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
-#include "frontend/Words.h"
 #include "search/TimeControl.h"
 
 namespace qev {
@@ -91,7 +91,7 @@ public:
 
 private:
     void logLine(std::string_view text);
-    Move searchPosition();
+    void announceResult();
     void playEngineMove();
     void playGuiMove(std::string_view line, std::string_view word);
     bool dispatch(std::string_view line);  // false on "quit"
@@ -120,37 +120,26 @@ void XBoardSession::logLine(std::string_view text) {
     std::fflush(log);
 }
 
-// The move that think finds, as the generated move of this position; the all-zero
-// move when the position has none. Leaves the engine's result as think set it.
-Move XBoardSession::searchPosition() {
-    std::fflush(stdout);
-    return findLegalMove(*engine.board, engine.think(limits));
+// The result that stands, to the GUI and the log; nothing while the game goes on.
+void XBoardSession::announceResult() {
+    const char* text = Engine::resultText(engine.result);
+    if (*text == '\0') return;
+    std::printf("%s", text);
+    logLine(text);
 }
 
 void XBoardSession::playEngineMove() {
-    const Move move = searchPosition();
-    if (move.isEmpty()) {
-        // No legal move: announce only the result, never a move the GUI must reject.
-        computerSide = NoSide;
-        const char* text = Engine::resultText(engine.result);
-        if (*text) {
-            std::printf("%s", text);
-            logLine(text);
-        }
-        return;
+    std::fflush(stdout);
+    const Move move = engine.thinkAndPlay(limits);
+    // No legal move: only the result is announced, never a move the GUI must reject.
+    if (!move.isEmpty()) {
+        const std::string text = moveToText(move);
+        std::printf("move %s\n", text.c_str());
+        logLine("engine move " + text);
     }
-    const std::string text = moveToText(move);
-    std::printf("move %s\n", text.c_str());
-    if (engine.result == inProgress) {
-        engine.board->makeMove(move);
-        // A mate or stalemate the move delivers is claimed right after it, and only then.
-        engine.result = resultOnBoard(*engine.board);
-    }
-    logLine("engine move " + text);
+    // A game that is over has its result after the move, and the engine stops playing.
     if (engine.result == inProgress) return;
-    const char* result = Engine::resultText(engine.result);
-    std::printf("%s", result);
-    logLine(result);
+    announceResult();
     computerSide = NoSide;
 }
 
@@ -170,11 +159,7 @@ void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
         return;
     }
     engine.board->makeMove(move);
-    const char* result = Engine::resultText(engine.result);
-    if (*result) {
-        std::printf("%s", result);
-        logLine(result);
-    }
+    announceResult();
     logLine("XBoard move " + moveToText(move));
 }
 
@@ -277,7 +262,8 @@ bool XBoardSession::dispatch(std::string_view line) {
         forceMode = false;
         logLine("go");
     } else if (word == "hint") {
-        const Move move = searchPosition();
+        std::fflush(stdout);
+        const Move move = engine.think(limits);
         if (engine.result == inProgress && !move.isEmpty()) {
             const std::string text = moveToText(move);
             std::printf("Hint: %s\n", text.c_str());

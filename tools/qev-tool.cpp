@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board/Board.h"
-#include "frontend/Words.h"
+#include "board/WordsAndNumbers.h"
 #include "tools/Tool.h"
 
 namespace qev {

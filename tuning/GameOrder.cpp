@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "board/Random.h"
+#include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
-#include "frontend/Words.h"
 #include "tuning/GameFile.h"
 #include "tuning/TestAndTune.h"
 

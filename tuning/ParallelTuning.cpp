@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "board/Random.h"
-#include "frontend/Engine.h"
 #include "search/Search.h"
 #include "tuning/Evolution.h"
 #include "tuning/GameFile.h"

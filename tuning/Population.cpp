@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/Words.h"
+#include "board/WordsAndNumbers.h"
 #include "tuning/GameFile.h"
 #include "tuning/ToolFiles.h"
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "board/Board.h"
-#include "frontend/Engine.h"
 #include "search/Search.h"
 
 namespace qev {

@@ -201,6 +201,7 @@ TEST(Uci, RejectedPositionLeavesTheOneBefore) {
          "move 9 'zz' is not legal in rnbqk1nr/pppppp1p/6p1/8/8/1P2PN2/P1PP1PPP/bN1QKB1R w Kkq -"},
         {"position startpos moves e2e4q", "move 1 'e2e4q' is not legal in " + StartBoard + " w KQkq -"},
         {"position fen " + PromotionFen + " moves a7a8", "move 1 'a7a8' is not legal in 8/P7/8/8/8/8/8/k6K w - -"},
+        {"position fen " + PromotionFen + " moves a7a8k", "move 1 'a7a8k' is not legal in 8/P7/8/8/8/8/8/k6K w - -"},
         {"position startpos e2e4", "position expects moves after the position, not 'e2e4'"},
         {"position middle", "position needs startpos or fen, not 'middle'"},
         {"position startpos moves" + moves(641),
@@ -234,13 +235,17 @@ TEST(Uci, PromotionLettersAreLowerCaseBothWays) {
     EXPECT_EQ(bestOf(out.output), "a7a8q") << out.output;
     EXPECT_NE(out.output.find(" pv a7a8q"), std::string::npos) << out.output;
 
-    // Only a knight goes from a8 to b6.
-    const Session in = uci("position fen " + PromotionFen + " moves a7a8n a1b1 a8b6\ngo depth 1\n");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(in.output, match, std::regex(InfoLine + "bestmove (\\S+)\n"))) << in.output;
+    // Only a knight goes from a8 to b6; a GUI's upper-case letter is read alike.
     auto board = testing::boardFromFen(PromotionFen);
     testing::play(*board, "a7a8N a1b1 a8b6");
-    EXPECT_TRUE(legalAfter(board->toFen(), "", match[4])) << match[4];
+    for (const char* promotion : {"a7a8n", "a7a8N"}) {
+        SCOPED_TRACE(promotion);
+        const Session in =
+            uci("position fen " + PromotionFen + " moves " + promotion + " a1b1 a8b6\ngo depth 1\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(in.output, match, std::regex(InfoLine + "bestmove (\\S+)\n"))) << in.output;
+        EXPECT_TRUE(legalAfter(board->toFen(), "", match[4])) << match[4];
+    }
 }
 
 TEST(Uci, OptionsAreTakenClampedOrRefused) {

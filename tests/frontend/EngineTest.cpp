@@ -145,6 +145,54 @@ TEST_F(EngineTest, GameEndsAreClassifiedWhateverTheDepthLimit) {
     }
 }
 
+struct TurnCase {
+    const char* name;
+    const char* fen;
+    const char* moves;  // played from the FEN before the computer's turn
+    int depthLimit;
+    bool hasMove;
+    bool played;
+    int result;
+};
+
+constexpr TurnCase TurnCases[] = {
+    {"a mate delivered", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "", 4, true, true, whiteMates},
+    {"a stalemate delivered", "7k/5Q2/8/8/8/8/Pb6/KN6 w - - 0 1", "", 4, true, true, stalemate},
+    {"the game goes on", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "", 3, true, true, inProgress},
+    {"a resignation", "k7/8/8/8/8/1r6/r7/7K w - - 0 1", "", 6, true, false, whiteResigns},
+    {"a third repetition", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 2, true, false, drawByRepetition},
+    {"no move left", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "", 2, false, false, whiteMates},
+};
+
+// The computer's turn plays what think found only while the game goes on, and the result
+// is then the one on the board after the move.
+TEST_F(EngineTest, ThinkAndPlayPlaysOnlyWhileTheGameGoesOn) {
+    for (const auto& c : TurnCases) {
+        SCOPED_TRACE(c.name);
+        engine.newGame(true);
+        seedRandom(3);
+        setPosition(c.fen);
+        play(c.moves);
+        const int count = engine.board->historyCount;
+        const std::uint64_t key = engine.board->positionKey();
+        MoveLimits limits;
+        limits.timeLimit = NoTimeLimit;
+        limits.depthLimit = c.depthLimit;
+        const Move move = engine.thinkAndPlay(limits);
+        EXPECT_EQ(move.isEmpty(), !c.hasMove);
+        EXPECT_STREQ(resultLine().c_str(), Engine::resultText(c.result));
+        if (c.played) {
+            ASSERT_EQ(engine.board->historyCount, count + 1);
+            EXPECT_EQ(moveToText(engine.board->history[count].move), moveToText(move));
+            EXPECT_EQ(resultOnBoard(*engine.board), c.result);
+        } else {
+            EXPECT_EQ(engine.board->historyCount, count);
+            EXPECT_EQ(engine.board->positionKey(), key);
+        }
+    }
+}
+
 TEST_F(EngineTest, StalemateIsStoredAsAnExactRootEntry) {
     setPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     engine.think(NoTimeLimit, 2);

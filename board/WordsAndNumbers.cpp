@@ -1,4 +1,4 @@
-#include "frontend/Words.h"
+#include "board/WordsAndNumbers.h"
 
 #include <climits>
 #include <cstdint>

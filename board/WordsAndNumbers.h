@@ -1,6 +1,7 @@
 #pragma once
-// Words and numbers of the command languages. The console and the XBoard mode read them
-// alike; where their rules differ, each mode says so where it reads.
+// Words and numbers of the command languages and the tools' files. They sit below every
+// layer, so the console, the protocols, the tuning files and qev-tool read them alike;
+// where their rules differ, each reader says so where it reads.
 
 #include <optional>
 #include <string_view>
@@ -14,7 +15,7 @@ bool isBlank(char c);
 std::string_view wordAt(std::string_view line, int index);
 
 // A whole word of decimal digits after at most one sign. Digits beyond the range of long
-// long saturate and set tooLarge, so each mode decides whether such a word clamps or is
+// long saturate and set tooLarge, so each reader decides whether such a word clamps or is
 // no number at all.
 struct Decimal {
     long long value = 0;

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "frontend/Words.h"
+#include "board/WordsAndNumbers.h"
 
 namespace qev {
 namespace {
