@@ -26,19 +26,19 @@ bool Board::attackedBy(int square, int attacker) const {
 bool Board::isAttacked(int square, int colour) const {
     const bool attacked = attackedBy(square, opponent(colour));
     if constexpr (Verifying) {
-        if (attacked != const_cast<Board*>(this)->isAttackedByWalk(square, colour)) {
+        if (attacked != isAttackedByWalk(square, colour)) {
             verificationFailed(*this, "isAttacked differs from the square walk");
         }
     }
     return attacked;
 }
 
-bool Board::isAttackedByWalk(int square, int colour) {
-    tables->allRays(square, attackRays);
-    attackKnightList = tables->knightTargets[square].data();
+bool Board::isAttackedByWalk(int square, int colour) const {
+    const int* rays[8];
+    tables->allRays(square, rays);
 
     for (int direction = 0; direction < 8; ++direction) {
-        const int* ray = attackRays[direction];
+        const int* ray = rays[direction];
         const bool diagonal = (direction & 1) != 0;  // NE, SE, SW, NW sit at odd places
         for (const int* target = ray; *target != EndOfList; ++target) {
             const int at = *target;
@@ -58,7 +58,7 @@ bool Board::isAttackedByWalk(int square, int colour) {
             break;
         }
     }
-    for (const int* target = attackKnightList; *target != EndOfList; ++target) {
+    for (const int* target = tables->knightTargets[square].data(); *target != EndOfList; ++target) {
         const int at = *target;
         if (pieces[at] == Knight && colours[at] != colour && colours[at] != Empty) return true;
     }

@@ -1,14 +1,14 @@
 #include "board/Board.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <ctime>
-#include <string>
 
 #include "board/Random.h"
 
 namespace qev {
+
+namespace {
 
 std::uint64_t randomKey() {
     // Five 15-bit draws; only the low 4 bits of the last one survive the shift.
@@ -16,6 +16,8 @@ std::uint64_t randomKey() {
     for (int shift = 0; shift <= 60; shift += 15) key ^= static_cast<std::uint64_t>(nextRandom()) << shift;
     return key;
 }
+
+}  // namespace
 
 Board::Board() : tables(std::make_unique<PrecalculatedMoveGeneration>()) {
     for (int square = 0; square < 64; ++square) {
@@ -30,10 +32,6 @@ Board::Board() : tables(std::make_unique<PrecalculatedMoveGeneration>()) {
         castlingKeys[rights][Black] = randomKey();
     }
     whiteToMoveKey = randomKey();
-    stepList = attackKnightList = nullptr;
-    for (auto& ray : pieceRays) ray = nullptr;
-    for (auto& ray : queenRays) ray = nullptr;
-    for (auto& ray : attackRays) ray = nullptr;
     reset();
 }
 
@@ -52,11 +50,6 @@ void Board::copyPosition(const Board& other) {
     historyCount = other.historyCount;
     std::copy(other.history, other.history + other.historyCount, history);
     std::copy(std::begin(other.castlingRights), std::end(other.castlingRights), castlingRights);
-    // The list walkers' scratch points into the tables of its own board.
-    stepList = attackKnightList = nullptr;
-    for (auto& ray : pieceRays) ray = nullptr;
-    for (auto& ray : queenRays) ray = nullptr;
-    for (auto& ray : attackRays) ray = nullptr;
     legalityReady = false;
     refresh();
 }

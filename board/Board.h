@@ -13,8 +13,6 @@
 
 namespace qev {
 
-std::uint64_t randomKey();
-
 struct HistoryEntry {
     std::uint64_t key = 0;            // positionKey before this ply
     std::int8_t castlingBefore = 0;   // mover's rights before this ply
@@ -76,12 +74,6 @@ public:
     std::int8_t kingSquare[2];
     std::int8_t sideToMove;
     int historyCount;
-    // Scratch pointers of the list walkers; no state carries over between calls.
-    const int* stepList;
-    const int* pieceRays[4];
-    const int* queenRays[8];
-    const int* attackKnightList;
-    const int* attackRays[8];
     HistoryEntry history[HistoryCapacity];
     std::int8_t castlingRights[2];
     // Redundant views of pieces and colours, kept in step by the make/unmake primitives:
@@ -109,7 +101,7 @@ private:
     void setEnPassantFile(int file);
     bool attackedBy(int square, int attacker) const;
     // The square walk that defines the attack test; the verification build checks the fast one against it.
-    bool isAttackedByWalk(int square, int colour);
+    bool isAttackedByWalk(int square, int colour) const;
     // Debug builds check after every make and unmake that kingSquare names both kings.
     bool kingsInPlace() const {
         return colours[kingSquare[White]] == White && pieces[kingSquare[White]] == King &&

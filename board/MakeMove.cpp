@@ -1,5 +1,4 @@
 #include <cassert>
-#include <cstdio>
 #include <cstdlib>
 
 #include "board/Board.h"

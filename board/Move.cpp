@@ -1,5 +1,8 @@
 #include "board/Move.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "board/Board.h"
 
 namespace qev {
@@ -43,10 +46,12 @@ Move parseMove(Board& board, std::string_view text) {
         const Move& move = list->moves[i];
         if (move.from != from || move.to != to) continue;
         if (!move.isPromotion) return move;
-        // The four promotions follow each other: Queen, Rook, Bishop, Knight.
+        // No letter, or one that names no promotion piece, chooses the queen.
         const char choice = text.size() > 4 ? text[4] : '\0';
-        const int offset = choice == 'R' ? 1 : choice == 'B' ? 2 : choice == 'N' ? 3 : 0;
-        return list->moves[i + offset];
+        const int piece = choice == 'R' ? Rook : choice == 'B' ? Bishop : choice == 'N' ? Knight : Queen;
+        const auto place = std::find(PromotionPieces.begin(), PromotionPieces.end(), piece) - PromotionPieces.begin();
+        assert(list->moves[i + place].promotion == piece);
+        return list->moves[i + place];
     }
     return Move();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +10,10 @@
 namespace qev {
 
 class Board;
+
+// The generator adds a pawn move's four promotions one right after another, in this order,
+// and parseMove finds the chosen piece by its place here: the two change together.
+inline constexpr std::array<int, 4> PromotionPieces = {Queen, Rook, Bishop, Knight};
 
 // A flat record copied by value in every hot path; no virtual members, so it
 // stays trivially copyable. from == to is the no-move value.

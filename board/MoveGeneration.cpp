@@ -204,7 +204,7 @@ SquareSet Board::shieldsOf(int king, int sliderColour) const {
 void Board::addMove(MoveList& list, int from, int to, int piece, bool capture, int castling) {
     if (!legalityReady) prepareLegality();
     if (piece == Pawn && (to < 8 || to >= 56)) {
-        for (int promotion : {Queen, Rook, Bishop, Knight}) addMoveIfLegal(list, from, to, piece, castling, capture, true, promotion);
+        for (int promotion : PromotionPieces) addMoveIfLegal(list, from, to, piece, castling, capture, true, promotion);
     } else if (legality.trialOnly || castling != NoCastling || (capture && colours[to] == Empty)) {
         // Castling and en passant move or take a second piece: tried on the board.
         addMoveIfLegal(list, from, to, piece, castling, capture, false, 0);

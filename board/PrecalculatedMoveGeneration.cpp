@@ -1,7 +1,5 @@
 #include "board/PrecalculatedMoveGeneration.h"
 
-#include <cassert>
-#include <cstdlib>
 #include <initializer_list>
 
 namespace qev {

@@ -1,6 +1,9 @@
 #pragma once
 // The verification build (QEV_VERIFY) checks every maintained value and every shortcut
-// against its plain definition as it goes, and stops at the first difference.
+// against its plain definition as it goes, and stops at the first difference. Each definition
+// sits beside what it checks (Board::verifyMaintained, Board::isAttackedByWalk, Board::tryOnBoard
+// for the generator's legality shortcuts, the material walk in Search::countMaterial); the
+// largest is the reference evaluation, eval/ReferenceEvaluation, a second evaluation kept on purpose.
 
 namespace qev {
 

@@ -9,6 +9,7 @@ using namespace squares;
 using namespace tables;
 
 // Ranks are counted from the king's side: its rank index 1 is the pawns' starting rank.
+// ReferenceEvaluation::shieldValue is the same text, copied on purpose: a shared one would check itself.
 int Evaluation::shieldValue(int file, int colour) const {
     const int enemy = opponent(colour);
     const int own = geometry::relativeRank(rearPawnRank[colour][file + 1], colour);

@@ -1,4 +1,4 @@
-// The evaluation as defined: the plain square walk with attack products of primes. Kept as
+// The reference evaluation: the plain square walk with attack products of primes. Kept as
 // the definition that the set-based evaluation must match at every node.
 #include "eval/ReferenceEvaluation.h"
 
@@ -336,6 +336,7 @@ int ReferenceEvaluation::queenTerms(const Board& board, int square, int colour) 
 // The king: a penalty per attacker and a placement that the phase selects.
 
 // Ranks are counted from the king's side: its rank index 1 is the pawns' starting rank.
+// Evaluation::shieldValue is the same text, copied on purpose: a shared one would check itself.
 int ReferenceEvaluation::shieldValue(int file, int colour) const {
     const int enemy = opponent(colour);
     const int own = geometry::relativeRank(rearPawnRank[colour][file + 1], colour);

@@ -8,9 +8,11 @@ namespace qev {
 
 class Board;
 
-// The evaluation as defined: a pass over the squares for material and pawn files, then one
-// per occupied square with attack products of primes built by walking the target lists.
-// Slow; it is the definition that Evaluation must reproduce exactly.
+// The reference evaluation: the evaluation as defined, a second one kept on purpose and
+// written apart from Evaluation's square sets. A pass over the squares for material and pawn
+// files, then one per occupied square with attack products of primes built by walking the
+// target lists. Slow; the verification build checks every Evaluation::evaluate against it and
+// the tests compare the two along random games, so a changed term changes here too.
 class ReferenceEvaluation {
 public:
     explicit ReferenceEvaluation(const EvaluationParameters& weights);
@@ -19,17 +21,19 @@ public:
     // Score from the side to move's view; the position is left unchanged.
     int evaluate(Board& board);
 
-    int pieceValue[6];
-    EvaluationParameters parameters;
-
     // Filled by each evaluate call (exposed for tests).
-    int rearPawnRank[2][10];
-    int pieceMaterial[2];
-    int pawnMaterial[2];
-    int isolatedPawnPenalty[8];
     std::uint64_t attackProduct[2][64];
 
 private:
+    int pieceValue[6];
+    EvaluationParameters parameters;
+    int isolatedPawnPenalty[8];
+
+    // Filled by each evaluate call for the term functions.
+    int rearPawnRank[2][10];
+    int pieceMaterial[2];
+    int pawnMaterial[2];
+
     // Per-call facts shared by the term functions.
     struct CallState {
         bool middlegame[2];    // by colour: its opponent keeps more than the endgame limit in pieces

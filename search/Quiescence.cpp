@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "board/Board.h"
 #include "search/Search.h"
 
