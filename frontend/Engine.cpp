@@ -58,12 +58,12 @@ const char* Engine::resultText(int result) {
     }
 }
 
-int repetitions(const Board& board) {
-    if (board.historyCount == 0) return 0;
+bool drawnByRepetition(const Board& board) {
+    if (board.historyCount == 0) return false;
     const std::uint64_t key = board.history[board.historyCount - 1].key;
     int count = 0;
     for (int i = 0; i < board.historyCount; ++i) count += board.history[i].key == key;
-    return count;
+    return count >= 3;
 }
 
 namespace {
@@ -79,7 +79,7 @@ int noMoveResult(Board& board) {
 // the search is played out, and a mate it sees against the side to move is a resignation.
 int classify(const Board& board, const Move& move) {
     if (move.orderMark < -(MateBand - 1)) return move.colour == White ? whiteResigns : blackResigns;
-    return repetitions(board) >= 3 ? drawByRepetition : inProgress;
+    return drawnByRepetition(board) ? drawByRepetition : inProgress;
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ public:
 // the tools' games and the judging of their files.
 int resultOnBoard(Board& board);
 
-// How often the position before the last move has stood before a move, that one included:
-// three times is a draw by repetition.
-int repetitions(const Board& board);
+// True when the position before the last move has stood three times before a move, that one
+// included: the draw by repetition that the side to move's search saw.
+bool drawnByRepetition(const Board& board);
 
 // The engine of the console and the XBoard mode.
 extern Engine* currentEngine;

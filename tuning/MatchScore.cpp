@@ -17,9 +17,7 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-bool isTermination(std::string_view token) {
-    return token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*";
-}
+bool isTermination(std::string_view token) { return fromResult(token) != Outcome::Unfinished || token == "*"; }
 
 // The value of a tag pair from its opening bracket; position ends after the closing one.
 void readTag(std::string_view text, std::size_t& position, PgnGame& game) {
@@ -71,14 +69,25 @@ bool readTotal(std::string_view line, const char* label, int& value) {
     return true;
 }
 
-Outcome fromResult(std::string_view result) {
-    if (result == "1-0") return Outcome::WhiteWins;
-    if (result == "0-1") return Outcome::BlackWins;
-    if (result == "1/2-1/2") return Outcome::Draw;
-    return Outcome::Unfinished;
-}
 
 }  // namespace
+
+const char* resultToken(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::WhiteWins: return "1-0";
+    case Outcome::BlackWins: return "0-1";
+    case Outcome::Draw: return "1/2-1/2";
+    case Outcome::Unfinished: break;
+    }
+    return "*";
+}
+
+Outcome fromResult(std::string_view result) {
+    for (const Outcome outcome : {Outcome::WhiteWins, Outcome::BlackWins, Outcome::Draw}) {
+        if (result == resultToken(outcome)) return outcome;
+    }
+    return Outcome::Unfinished;
+}
 
 PgnFile readPgn(std::string_view text) {
     static constexpr const char* TotalLabels[3] = {"Engine 1 wins: ", "Engine 2 wins: ", "Draws: "};
@@ -213,7 +222,7 @@ Judgement judgeEnding(const PgnGame& game) {
     if (onBoard == stalemate) return {Outcome::Draw, Ending::Stalemate};
     if (onBoard != inProgress) return {sideLoses, Ending::Mate};
     if (board->historyCount == 2 * moveLimit) return {Outcome::Draw, Ending::MoveLimit};
-    if (repetitions(*board) >= 3) return {Outcome::Draw, Ending::Repetition};
+    if (drawnByRepetition(*board)) return {Outcome::Draw, Ending::Repetition};
     return {sideLoses, Ending::Resignation};
 }
 

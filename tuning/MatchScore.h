@@ -32,6 +32,11 @@ void setMoveLimit(PgnFile& file, int moveLimit);
 
 enum class Outcome { WhiteWins, BlackWins, Draw, Unfinished };
 
+// A game's result as PGN writes it: "1-0", "0-1", "1/2-1/2", and "*" for a game unfinished.
+const char* resultToken(Outcome outcome);
+// The outcome a result token stands for; Unfinished for "*" and any other text.
+Outcome fromResult(std::string_view result);
+
 class Board;
 struct Move;
 

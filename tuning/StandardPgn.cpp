@@ -12,16 +12,6 @@ namespace {
 // Export lines stay well under the 255 characters PGN allows.
 constexpr std::size_t LineWidth = 79;
 
-const char* resultText(Outcome outcome) {
-    switch (outcome) {
-    case Outcome::WhiteWins: return "1-0";
-    case Outcome::BlackWins: return "0-1";
-    case Outcome::Draw: return "1/2-1/2";
-    case Outcome::Unfinished: break;
-    }
-    return "*";
-}
-
 std::string escaped(const std::string& value) {
     std::string text;
     for (const char c : value) {
@@ -83,7 +73,7 @@ std::string standardPgn(const PgnFile& file) {
         const PgnGame& game = file.games[g];
         // The file may show a game cut off that its moves alone would judge.
         const Ending ending = outcomes[g] == Outcome::Unfinished ? Ending::Unfinished : judgeEnding(game).ending;
-        const char* result = resultText(outcomes[g]);
+        const char* result = resultToken(outcomes[g]);
         if (g > 0) text += '\n';
         bool resultWritten = false;
         for (const auto& [name, value] : game.tags) {
