@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/MoveLimitOptions.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 #include "tuning/MatchScore.h"
@@ -18,9 +19,7 @@ int runPgn(int argc, char** argv) {
     ToolArguments arguments("pgn", "Writes the games of game files as standard PGN on standard output: SAN moves, "
                             "the judged result and a Termination tag.");
     arguments.operands("FILE", "game files: the tools' own Testing.pgn, Evolution.pgn and the like", names);
-    arguments.option("moves", "N",
-                     "the move limit, 1 to 300, of the games that name none of their own (a MoveLimit tag)",
-                     moveLimit, 1, 300);
+    addReadMoveLimitOption(arguments, moveLimit);
     if (const auto status = arguments.parse(argc, argv)) return *status;
     std::vector<PgnFile> files;
     std::vector<std::string> emptyFiles;  // they add nothing to the output

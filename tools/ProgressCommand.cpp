@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/MoveLimitOptions.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 #include "tools/Workers.h"
@@ -50,8 +51,7 @@ int runProgress(int argc, char** argv) {
     arguments.option("every", "B", "every B-th generation, 1 to 100000, and the last (default 1)", every, 1, 100000);
     arguments.option("move-time", "MS", "milliseconds per move, 1 to 3600000 (default 100)", options.timeLimit, 1,
                      3600000);
-    arguments.option("moves", "N", "moves a side before a game stops undecided, 1 to 300 (default 120)",
-                     options.moveLimit, 1, 300);
+    addPlayedMoveLimitOption(arguments, options.moveLimit);
     arguments.option("jobs", "N", "games at once, 1 to 1024 (default: the number of cores)", options.jobs, 1, 1024);
     arguments.option("seed", "S", "the seed of the openings, 0 to 4294967295 (default: the clock)", options.seed, 0,
                      UINT32_MAX);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/MoveLimitOptions.h"
 #include "tools/SprtArguments.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
@@ -37,9 +38,7 @@ int runScore(int argc, char** argv) {
     ToolArguments arguments("score", "Prints per player the games, wins, losses, draws, score, Elo difference with its "
                             "95% interval, LOS and unfinished games.");
     arguments.operands("PGN", "game files with Result tags, or the tools' own Testing.pgn and Evolution.pgn", names);
-    arguments.option("moves", "N",
-                     "the move limit, 1 to 300, of the games that name none of their own (a MoveLimit tag)",
-                     moveLimit, 1, 300);
+    addReadMoveLimitOption(arguments, moveLimit);
     addSprtOptions(arguments, sprtArguments,
                    "prints the sequential test's ratio for the first player: ELO1 (H1) or ELO0 (H0) stronger");
     if (const auto status = arguments.parse(argc, argv)) return *status;

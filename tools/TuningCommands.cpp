@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/MoveLimitOptions.h"
 #include "tools/SprtArguments.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
@@ -47,8 +48,7 @@ std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunAr
                      evolution ? "milliseconds per move, 1 to 3600000 (default 3000)"
                                : "milliseconds per move, 1 to 3600000 (default 2000)",
                      run.options.timeLimit, 1, 3600000);
-    arguments.option("moves", "N", "moves a side before a game stops undecided, 1 to 300 (default 120)",
-                     run.options.moveLimit, 1, 300);
+    addPlayedMoveLimitOption(arguments, run.options.moveLimit);
     arguments.option("seed", "S", "the seed of the run's draws, 0 to 4294967295 (default: the clock)",
                      run.options.seed, 0, UINT32_MAX);
     if (!evolution)
