@@ -15,7 +15,6 @@
 #include "tuning/GameFile.h"
 #include "tuning/MatchScore.h"
 #include "tuning/Population.h"
-#include "tuning/TestAndTune.h"
 #include "tuning/ToolFiles.h"
 
 namespace qev {
