@@ -59,12 +59,14 @@ const char* Engine::resultText(int result) {
 }
 
 bool drawnByRepetition(const Board& board) {
-    if (board.historyCount == 0) return false;
-    const std::uint64_t key = board.history[board.historyCount - 1].key;
-    int count = 0;
+    // Each entry holds the key of the position its move was made in.
+    const std::uint64_t key = board.positionKey();
+    int count = 1;
     for (int i = 0; i < board.historyCount; ++i) count += board.history[i].key == key;
     return count >= 3;
 }
+
+bool isResignation(int result) { return result == whiteResigns || result == blackResigns; }
 
 namespace {
 
@@ -100,7 +102,7 @@ Move Engine::thinkAndPlay(const MoveLimits& limits) {
     const Move move = think(limits);
     if (result == inProgress) {
         board->makeMove(move);
-        // A mate or stalemate the move delivers is announced right after it.
+        // A mate, a stalemate or a third repetition the move makes is announced right after it.
         result = resultOnBoard(*board);
     }
     return move;
@@ -108,9 +110,15 @@ Move Engine::thinkAndPlay(const MoveLimits& limits) {
 
 int Engine::setThreads(int count) { return search->setThreads(count); }
 
-int resultOnBoard(Board& board) {
+int mateOrStalemate(Board& board) {
     if (board.generateMoves()->count > 0) return inProgress;
     return noMoveResult(board);
+}
+
+int resultOnBoard(Board& board) {
+    const int noMove = mateOrStalemate(board);
+    if (noMove != inProgress) return noMove;
+    return drawnByRepetition(board) ? drawByRepetition : inProgress;
 }
 
 }  // namespace qev

@@ -35,9 +35,10 @@ public:
     Move think(int timeLimit, int depthLimit);
     Move think(const MoveLimits& limits) { return think(limits.timeLimit, limits.depthLimit); }
     // The computer's turn in a game: thinks, then plays the move on the board unless the
-    // search ended the game before it (a resignation, a repetition), and takes the result
-    // that stands on the board after it. The move comes back for the front end to print;
-    // it is empty only when the side to move had none, and then the result is mate or stalemate.
+    // search ended the game before it (a resignation, a repetition standing on the board),
+    // and takes the result that stands on the board after it. The move comes back for the
+    // front end to print; it is empty only when the side to move had none, and then the
+    // result is mate or stalemate.
     Move thinkAndPlay(const MoveLimits& limits);
     // The threads of every later search, clamped to 1 .. hardwareThreads(); returns the count
     // set. With one (the default) the search is the single-threaded one.
@@ -59,15 +60,21 @@ public:
     bool post = false;
 };
 
-// The result that stands on the board: mate or stalemate when the side to move has no
-// legal move, inProgress otherwise. The one place that tells them apart: asked after every
-// move the computer plays, so a mate or stalemate it delivers is announced at once, and by
-// the tools' games and the judging of their files.
+// Mate or stalemate when the side to move has no legal move, inProgress otherwise.
+int mateOrStalemate(Board& board);
+
+// True when the position on the board has stood three times in the game, this time included.
+// Only the position on the board counts: a repetition the last move has left behind is gone.
+bool drawnByRepetition(const Board& board);
+
+// The result that stands on the board: mate or stalemate, else a draw by repetition, else
+// inProgress. The one place that tells them apart: asked after every move the computer plays,
+// so a result its move makes is announced at once, and by the tools' games and the judging
+// of their files.
 int resultOnBoard(Board& board);
 
-// True when the position before the last move has stood three times before a move, that one
-// included: the draw by repetition that the side to move's search saw.
-bool drawnByRepetition(const Board& board);
+// A result by which the side to move gave the game up: its move is still the one it found.
+bool isResignation(int result);
 
 // The engine of the console and the XBoard mode.
 extern Engine* currentEngine;

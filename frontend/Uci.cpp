@@ -432,7 +432,7 @@ bool UciSession::go(std::string_view rest) {
 
     input.startSearch();
     Move best, reply;
-    if (const int onBoard = resultOnBoard(board); onBoard != inProgress) {
+    if (const int onBoard = mateOrStalemate(board); onBoard != inProgress) {
         std::printf("info depth 0 score %s\n", onBoard == stalemate ? "cp 0" : "mate 0");
     } else {
         // Without a clock, a depth or a node count only a stop ends a search that finds no mate.

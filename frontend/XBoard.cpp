@@ -98,6 +98,8 @@ private:
     void setSideToMove(int colour);
     // Whether colour to move could capture the other king.
     bool leavesKingCapturable(int colour) const;
+    // The engine's turn in such a position: said once, and the engine stops playing.
+    void refuseIllegalPosition();
     void setBoard(std::string_view fen);
 
     Engine& engine;
@@ -106,6 +108,7 @@ private:
     bool forceMode = false;
     MoveLimits limits = xboardStart();
     long long opponentTime = 0;
+    bool goSent = false;  // the engine's turn came from "go", which its error then names
     // The en passant file that "white" or "black" took from the side to move, and the key of the
     // position it was taken in. xboard says "black", then "white", then "go" to an engine that
     // moves first from a set-up position: handed straight back, the side gets its capture back.
@@ -129,10 +132,19 @@ void XBoardSession::announceResult() {
 }
 
 void XBoardSession::playEngineMove() {
+    Board& board = *engine.board;
+    if (leavesKingCapturable(board.sideToMove)) {
+        refuseIllegalPosition();
+        return;
+    }
     std::fflush(stdout);
+    const int played = board.historyCount;
     const Move move = engine.thinkAndPlay(limits);
-    // No legal move: only the result is announced, never a move the GUI must reject.
-    if (!move.isEmpty()) {
+    // The GUI plays the move sent with a resignation, so the engine's board must hold it too.
+    if (isResignation(engine.result)) board.makeMove(move);
+    // Only a move on the board is sent: a repetition on the board is claimed instead of a
+    // move, and a side without a legal move has only its result.
+    if (board.historyCount > played) {
         const std::string text = moveToText(move);
         std::printf("move %s\n", text.c_str());
         logLine("engine move " + text);
@@ -151,7 +163,8 @@ void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
     if (text.size() >= 5 && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r'))
         text[4] = static_cast<char>(text[4] - 'a' + 'A');
     const Move move = engine.board->historyCount < MaxGamePlies ? parseMove(*engine.board, text) : Move();
-    if (move.isEmpty()) {
+    // A side that may take the king stands in a position no game reaches: the capture is refused.
+    if (move.isEmpty() || (move.isCapture && move.capturedPiece == King)) {
         const std::string error = "Error (unknown command): " + std::string(word) + "\n";
         // Written by its length: the word may hold a NUL.
         std::fwrite(error.data(), 1, error.size(), stdout);
@@ -166,6 +179,13 @@ void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
 bool XBoardSession::leavesKingCapturable(int colour) const {
     const Board& board = *engine.board;
     return board.isAttacked(board.kingSquare[colour ^ 1], colour ^ 1);
+}
+
+void XBoardSession::refuseIllegalPosition() {
+    const std::string error = goSent ? "Error (illegal position): go" : "tellusererror Illegal position";
+    std::printf("%s\n", error.c_str());
+    logLine(error);
+    computerSide = NoSide;
 }
 
 void XBoardSession::setSideToMove(int colour) {
@@ -234,17 +254,12 @@ bool XBoardSession::dispatch(std::string_view line) {
         forceMode = true;
         logLine("force");
     } else if (word == "white" || word == "black") {
+        // GUIs send the two in either order, so a king left capturable in between is no error:
+        // only a search of such a position is refused.
         const int colour = word == "white" ? White : Black;
-        if (leavesKingCapturable(colour)) {
-            // The side to move would capture the king: the position stays as it was.
-            const std::string error = "Error (illegal position): " + std::string(word) + "\n";
-            std::printf("%s", error.c_str());
-            logLine(error);
-        } else {
-            setSideToMove(colour);
-            computerSide = colour ^ 1;
-            logLine(word);
-        }
+        setSideToMove(colour);
+        computerSide = colour ^ 1;
+        logLine(word);
     } else if (word == "st") {
         if (const auto seconds = parseDecimal(argument)) limits = secondsPerMove(*seconds);
         logLine("st " + std::to_string(limits.timeLimit));
@@ -260,8 +275,10 @@ bool XBoardSession::dispatch(std::string_view line) {
     } else if (word == "go") {
         computerSide = board.sideToMove;
         forceMode = false;
+        goSent = true;
         logLine("go");
     } else if (word == "hint") {
+        if (leavesKingCapturable(board.sideToMove)) return true;
         std::fflush(stdout);
         const Move move = engine.think(limits);
         if (engine.result == inProgress && !move.isEmpty()) {
@@ -309,6 +326,7 @@ int XBoardSession::run() {
             playEngineMove();
             continue;
         }
+        goSent = false;
         if (!input.read(line)) return 0;
         // Blank lines, such as the rest of the console's "xboard" line, carry no command.
         if (wordAt(line, 0).empty()) continue;

@@ -205,9 +205,10 @@ bool playMoveText(std::string_view moveText, Board& board, bool sanToo,
     return true;
 }
 
-// The game as the tools ended it: a mate or stalemate on the board; the stop after the move
-// limit (120 moves a side unless the game or the scorer names another); a repetition of the
-// side to move's last search; otherwise the side to move gave up, having seen itself mated.
+// The game as the tools ended it: a mate, stalemate or third repetition on the board; the stop
+// after the move limit (120 moves a side unless the game or the scorer names another); otherwise
+// the side to move gave up, having seen itself mated. Files of earlier versions end a repetition
+// one ply later, without the move that left it: the position before the last move stood three times.
 Judgement judgeEnding(const PgnGame& game) {
     if (const Outcome tagged = fromResult(game.result); tagged != Outcome::Unfinished) return {tagged, Ending::Result};
     if (const Outcome marked = fromResult(game.termination); marked != Outcome::Unfinished) return {marked, Ending::Result};
@@ -220,9 +221,13 @@ Judgement judgeEnding(const PgnGame& game) {
     const Outcome sideLoses = side == White ? Outcome::BlackWins : Outcome::WhiteWins;
     const int onBoard = resultOnBoard(*board);
     if (onBoard == stalemate) return {Outcome::Draw, Ending::Stalemate};
+    if (onBoard == drawByRepetition) return {Outcome::Draw, Ending::Repetition};
     if (onBoard != inProgress) return {sideLoses, Ending::Mate};
     if (board->historyCount == 2 * moveLimit) return {Outcome::Draw, Ending::MoveLimit};
-    if (drawnByRepetition(*board)) return {Outcome::Draw, Ending::Repetition};
+    if (board->historyCount > 0) {
+        board->unmakeMove();
+        if (drawnByRepetition(*board)) return {Outcome::Draw, Ending::Repetition};
+    }
     return {sideLoses, Ending::Resignation};
 }
 

@@ -102,13 +102,13 @@ TEST(XBoard, CommandsAnswersAndLog) {
          "undo\nremove\nforce\nXBoard move e2e4\nremove\nXBoard move e7e5\nundo\nundo\nundo\nXBoard move e2e4\n"},
         {"white and black set the side to move", "force\nblack\ne7e5\nwhite\nd2d4\nd7d5 and words after it\n", "",
          "force\nblack\nXBoard move e7e5\nwhite\nXBoard move d2d4\nXBoard move d7d5\n"},
-        {"white or black that would let a king be captured change nothing",
-         "force\ne2e4\nf7f6\nd1h5\nwhite\nh5e8\nnew\nforce\nf2f3\ne7e5\ng2g4\nd8h4\nblack\nh4e1\n",
-         "Error (illegal position): white\nError (unknown command): h5e8\nError (illegal position): black\n"
-         "Error (unknown command): h4e1\n",
-         "force\nXBoard move e2e4\nXBoard move f7f6\nXBoard move d1h5\nError (illegal position): white\n\n"
-         "Error (unknown command): h5e8\n\nnew\nforce\nXBoard move f2f3\nXBoard move e7e5\nXBoard move g2g4\n"
-         "XBoard move d8h4\nError (illegal position): black\n\nError (unknown command): h4e1\n\n"},
+        // A king is never captured: neither searched for nor taken from the GUI.
+        {"a side that could take the king neither searches nor takes it",
+         "force\ne2e4\nf7f6\nd1h5\nwhite\nh5e8\ngo\nnew\nforce\nf2f3\ne7e5\ng2g4\nd8h4\nblack\nh4e1\n",
+         "Error (unknown command): h5e8\nError (illegal position): go\nError (unknown command): h4e1\n",
+         "force\nXBoard move e2e4\nXBoard move f7f6\nXBoard move d1h5\nwhite\n"
+         "Error (unknown command): h5e8\n\ngo\nError (illegal position): go\nnew\nforce\nXBoard move f2f3\n"
+         "XBoard move e7e5\nXBoard move g2g4\nXBoard move d8h4\nblack\nError (unknown command): h4e1\n\n"},
         {"a turn passed over loses the en passant capture", "force\nd2d4\na7a6\nd4d5\na6a5\ne2e4\nwhite\nd5e6\n",
          "Error (unknown command): d5e6\n",
          "force\nXBoard move d2d4\nXBoard move a7a6\nXBoard move d4d5\nXBoard move a6a5\nXBoard move e2e4\nwhite\n"
@@ -229,25 +229,59 @@ TEST(XBoard, MateSeenByTheQuiescenceSearchIsPlayedNotClaimed) {
     EXPECT_TRUE(session.log->ends_with("engine move " + move + "\n")) << *session.log;
 }
 
-TEST(XBoard, RepetitionEndsTheGameAndTheMoveIsNotPlayed) {
-    // The starting position comes back three times; the move found is sent with the result line,
-    // and the board keeps White to move, as the GUI's own g1f3 shows.
+TEST(XBoard, RepetitionIsClaimedOnlyWhileItStandsOnTheBoard) {
     std::string input = "force\n";
     std::string log = "force\n";
-    for (const auto& move : testing::knightShuffle(12)) {
+    for (const auto& move : testing::knightShuffle(8)) {
         input += move + "\n";
         log += "XBoard move " + move + "\n";
     }
-    const Session session = xboard(input + "nopost\nsd 2\ngo\ng1f3\nquit\n");
     const std::string draw = "1/2-1/2 {Draw by repetition}\n";
+    {
+        // The start stands for the third time: the claim takes the place of a move, and the
+        // board keeps White to move, as the GUI's own g1f3 shows.
+        const Session session = xboard(input + "nopost\nsd 2\ngo\ng1f3\nquit\n");
+        EXPECT_EQ(session.output, draw + draw);
+        EXPECT_EQ(session.log, log + "sd 2\ngo\n" + draw + "\n" + draw + "\nXBoard move g1f3\nquit\n");
+    }
+    {
+        // After the GUI's e2e4 the repetition is gone: Black plays on.
+        const Session session = xboard(input + "e2e4\nnopost\nsd 2\ngo\nquit\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(session.output, match, std::regex("move ([a-h][1-8][a-h][1-8])\n"))) << session.output;
+        expectLegalAfter({"e2e4"}, match[1]);
+    }
+    {
+        // Black's only move, Kh8, makes the third repetition: it is sent and played, then claimed.
+        const Session session = xboard("force\nsetboard 5B1k/5K2/8/8/8/8/R7/8 w - - 0 1\na2a1\nh8h7\na1a2\nh7h8\n"
+                                       "a2a1\nh8h7\na1a2\nnopost\nsd 2\ngo\nquit\n");
+        EXPECT_EQ(session.output, "move h7h8\n" + draw);
+        ASSERT_TRUE(session.log);
+        EXPECT_TRUE(session.log->ends_with("go\nengine move h7h8\n" + draw + "\nquit\n")) << *session.log;
+    }
+}
+
+TEST(XBoard, ColourPairsPassThroughAPositionInCheck) {
+    // From an opening line xboard sends black, then white, then go: the engine plays White in check.
+    const Session session =
+        xboard("force\ne2e4\ne7e5\ng1f3\nb8c6\nd2d4\ne5d4\nf1c4\nf8b4\nblack\nwhite\nnopost\nsd 2\ngo\nquit\n");
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(session.output, match,
-                                 std::regex("move ([a-h][1-8][a-h][1-8])\n1/2-1/2 \\{Draw by repetition\\}\n"
-                                            "1/2-1/2 \\{Draw by repetition\\}\n")))
+    ASSERT_TRUE(std::regex_match(session.output, match, std::regex("move ([a-h][1-8][a-h][1-8])\n"))) << session.output;
+    expectLegalAfter({"e2e4", "e7e5", "g1f3", "b8c6", "d2d4", "e5d4", "f1c4", "f8b4"}, match[1]);
+}
+
+TEST(XBoard, AResigningMoveIsPlayedOnTheBoard) {
+    // White sees its mate coming: its move is sent and played, then it resigns; the GUI's answer
+    // is Black's move on the engine's board too (and the result stands, so it comes again).
+    const Session session = xboard("force\nsetboard 7b/4k2P/5q1P/8/4n3/8/6K1/8 w - - 6 65\nnopost\nsd 4\ngo\nforce\n"
+                                   "f6f3\nquit\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(session.output, match, std::regex("move ([a-h][1-8][a-h][1-8])\n(0-1 \\{White resigns\\}\n){2}")))
         << session.output;
-    const std::string found = match[1];
-    expectLegalAfter({}, found);
-    EXPECT_EQ(session.log, log + "sd 2\ngo\nengine move " + found + "\n" + draw + "\n" + draw + "\nXBoard move g1f3\nquit\n");
+    ASSERT_TRUE(session.log);
+    EXPECT_TRUE(session.log->ends_with("engine move " + std::string(match[1]) + "\n0-1 {White resigns}\n\nforce\n"
+                                       "0-1 {White resigns}\n\nXBoard move f6f3\nquit\n"))
+        << *session.log;
 }
 
 TEST(XBoard, HintLeavesThePositionAlone) {

@@ -160,8 +160,15 @@ constexpr TurnCase TurnCases[] = {
     {"a stalemate delivered", "7k/5Q2/8/8/8/8/Pb6/KN6 w - - 0 1", "", 4, true, true, stalemate},
     {"the game goes on", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "", 3, true, true, inProgress},
     {"a resignation", "k7/8/8/8/8/1r6/r7/7K w - - 0 1", "", 6, true, false, whiteResigns},
-    {"a third repetition", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-     "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 2, true, false, drawByRepetition},
+    // The start stands for the third time: the claim replaces the move.
+    {"a third repetition on the board", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 2, true, false, drawByRepetition},
+    // The GUI's e2e4 has left the thrice-seen start behind: nothing is repeated on the board.
+    {"a repetition left behind", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 e2e4", 2, true, true, inProgress},
+    // Black's only move, Kh8, brings back for the third time the position after White's first move.
+    {"a third repetition made by the move", "5B1k/5K2/8/8/8/8/R7/8 w - - 0 1", "a2a1 h8h7 a1a2 h7h8 a2a1 h8h7 a1a2",
+     2, true, true, drawByRepetition},
     {"no move left", "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "", 2, false, false, whiteMates},
 };
 
@@ -208,10 +215,11 @@ TEST_F(EngineTest, StalemateIsStoredAsAnExactRootEntry) {
 
 TEST_F(EngineTest, ThreefoldRepetitionIsDrawnTwofoldIsNot) {
     const auto shuffle = testing::knightShuffle(12);
-    for (int ply = 0; ply < 8; ++ply) play(shuffle[ply]);
+    // The start has stood twice, then three times.
+    for (int ply = 0; ply < 4; ++ply) play(shuffle[ply]);
     engine.think(NoTimeLimit, 2);
     EXPECT_EQ(engine.result, inProgress);
-    for (int ply = 8; ply < 12; ++ply) play(shuffle[ply]);
+    for (int ply = 4; ply < 8; ++ply) play(shuffle[ply]);
     engine.think(NoTimeLimit, 2);
     EXPECT_EQ(resultLine(), "1/2-1/2 {Draw by repetition}\n");
 }

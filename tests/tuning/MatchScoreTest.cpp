@@ -108,9 +108,11 @@ TEST(MatchScore, JudgesTheToolsGamesFromTheirMoves) {
          Outcome::Draw},
         {"1. e2e4 e7e5 2. g1f3 *", Outcome::WhiteWins},  // Black, to move, gave up
         {"1. e2e4 e7e5 *", Outcome::BlackWins},
-        // The start recurs for the third time after nine plies: the side to move saw the repetition.
+        // The start stands for the third time after eight plies.
+        {numbered(knightShuffle(8)) + "*", Outcome::Draw},
+        // Earlier versions played one more ply: the position before the last move stood three times.
         {numbered(knightShuffle(9)) + "*", Outcome::Draw},
-        {numbered(knightShuffle(8)) + "*", Outcome::BlackWins},
+        {numbered(knightShuffle(7)) + "*", Outcome::WhiteWins},
         {numbered(long_) + "*", Outcome::Draw},  // stopped after 120 moves a side
         {numbered(short_) + "*", Outcome::BlackWins},
         {"1. e4 e5 *", Outcome::Unfinished},  // not the tools' notation

@@ -39,8 +39,11 @@ TEST(StandardPgn, WritesSanTheJudgedResultAndWhatEndedEachGame) {
 }
 
 TEST(StandardPgn, WrapsLongGamesAndKeepsEachNumberWithItsMove) {
+    // Knights out and back, then a pair of pawn steps, so no position stands three times.
+    const char* const pawnSteps[] = {"a2a3 a7a6 ", "b2b3 b7b6 ", "c2c3 c7c6 ", "d2d3 d7d6 ", "e2e3 e7e6 ", "h2h3 h7h6 "};
     std::string moves;
-    for (int m = 1; m <= 20; ++m) moves += std::to_string(m) + ". " + (m % 2 ? "g1f3 g8f6 " : "f3g1 f6g8 ");
+    for (int m = 1; m <= 20; ++m)
+        moves += std::to_string(m) + ". " + (m % 3 == 1 ? "g1f3 g8f6 " : m % 3 == 2 ? "f3g1 f6g8 " : pawnSteps[m / 3 - 1]);
     const std::string text = standardPgn(readPgn(toolsGame(1, moves + "*", "[MoveLimit \"20\"]\n")));
     const std::string moveText = text.substr(text.find("\n\n") + 2);
     std::size_t start = 0;
