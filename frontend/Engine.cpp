@@ -98,8 +98,13 @@ Move Engine::think(int timeLimit, int depthLimit) {
     return outcome.move;
 }
 
-Move Engine::thinkAndPlay(const MoveLimits& limits) {
+Move Engine::thinkAndPlay(const MoveLimits& limits, const std::function<bool()>& wanted) {
+    if (drawnByRepetition(*board)) {
+        result = drawByRepetition;
+        return Move();
+    }
     const Move move = think(limits);
+    if (wanted && !wanted()) return move;
     if (result == inProgress) {
         board->makeMove(move);
         // A mate, a stalemate or a third repetition the move makes is announced right after it.

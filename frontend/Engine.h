@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,12 +35,13 @@ public:
     // Searches the position for the side to move; the score travels in the move's orderMark.
     Move think(int timeLimit, int depthLimit);
     Move think(const MoveLimits& limits) { return think(limits.timeLimit, limits.depthLimit); }
-    // The computer's turn in a game: thinks, then plays the move on the board unless the
-    // search ended the game before it (a resignation, a repetition standing on the board),
-    // and takes the result that stands on the board after it. The move comes back for the
-    // front end to print; it is empty only when the side to move had none, and then the
-    // result is mate or stalemate.
-    Move thinkAndPlay(const MoveLimits& limits);
+    // The computer's turn in a game. A position that stands for the third time is drawn at
+    // once, with no search and the empty move. Otherwise it thinks, then plays the move on
+    // the board unless the search ended the game before it (a resignation) or wanted, asked
+    // after the search, says the move is no longer wanted; a move played takes the result
+    // that stands on the board after it. The move comes back for the front end to print; it is
+    // empty only for the draw above or when the side to move had no legal move (mate or stalemate).
+    Move thinkAndPlay(const MoveLimits& limits, const std::function<bool()>& wanted = nullptr);
     // The threads of every later search, clamped to 1 .. hardwareThreads(); returns the count
     // set. With one (the default) the search is the single-threaded one.
     int setThreads(int count);

@@ -1,12 +1,7 @@
 #include "frontend/Uci.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +15,7 @@
 #include "board/Types.h"
 #include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
+#include "frontend/InputLines.h"
 #include "frontend/UciOptions.h"
 #include "search/Driver.h"
 #include "search/HashTable.h"
@@ -32,20 +28,17 @@ namespace {
 
 constexpr std::string_view StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Standard input for the whole mode, read with read(2) after poll(2) so that a search can
-// look at it without waiting. Lines end at LF; a CR before the LF is dropped.
+// Standard input for the whole mode: "isready" is answered during a search, "stop",
+// "ponderhit" and "quit" are noted, and every other line waits, in order, for after it.
 class UciInput {
 public:
-    UciInput();
-
     // The next line to carry out, waiting for one; false once input has ended and every line is taken.
-    bool next(std::string& line);
+    bool next(std::string& line) { return lines.next(line); }
 
     // Before each search: nothing of the input has been looked at for it, and no stop has come.
     void startSearch();
-    // During a search, without waiting: "isready" is answered at once, "stop", "ponderhit" and
-    // "quit" are noted, and every other line is kept, in order, for after the search.
-    void look();
+    // During a search, without waiting.
+    void look() { lines.look(screen); }
     // After a search that must not answer before "stop": waits for it, "quit" or the end of
     // input, and while pondering for "ponderhit" too.
     void awaitStop(bool pondering);
@@ -53,115 +46,55 @@ public:
     bool stopped() const { return stopSeen; }
     bool ponderhit() const { return ponderhitSeen; }
     bool quitSeen() const { return quitting; }
-    bool ended() const { return endOfInput; }
+    bool ended() const { return lines.ended(); }
 
 private:
-    // Reads what arrives within timeout milliseconds (-1 waits as long as it takes).
-    void fill(int timeout);
-    void endInput();
-    void screen();
+    InputLines::Screened screenLine(std::string_view line, bool keptBefore);
 
-    std::string pending;           // input not yet carried out, in the order it came
-    std::size_t screenedUpTo = 0;  // the running search has looked at pending up to here
+    InputLines lines;
+    const InputLines::Screen screen = [this](std::string_view line, bool keptBefore) {
+        return screenLine(line, keptBefore);
+    };
     bool stopSeen = false;
     bool ponderhitSeen = false;
     bool quitting = false;
-    bool endOfInput = false;
 };
 
-UciInput::UciInput() {
-    // The console reads through stdio, whose buffer may already hold the lines behind
-    // "uci". Take them, and whatever else has arrived, before the descriptor is read directly.
-    const int flags = fcntl(0, F_GETFL);
-    if (flags == -1) return;
-    fcntl(0, F_SETFL, flags | O_NONBLOCK);
-    for (int c; (c = std::getchar()) != EOF;) pending += static_cast<char>(c);
-    const bool ended = std::feof(stdin) != 0;
-    std::clearerr(stdin);
-    fcntl(0, F_SETFL, flags);
-    if (ended) endInput();
-}
-
-void UciInput::endInput() {
-    endOfInput = true;
-    // The last line may lack its newline.
-    if (!pending.empty() && pending.back() != '\n') pending += '\n';
-}
-
-void UciInput::fill(int timeout) {
-    if (endOfInput) return;
-    pollfd ready{0, POLLIN, 0};
-    const int events = poll(&ready, 1, timeout);
-    if (events == 0) return;
-    if (events < 0) {
-        if (errno != EINTR) endInput();
-        return;
-    }
-    char buffer[4096];
-    const ssize_t count = read(0, buffer, sizeof buffer);
-    if (count > 0) pending.append(buffer, static_cast<std::size_t>(count));
-    else if (count == 0 || (errno != EINTR && errno != EAGAIN)) endInput();
-}
-
-bool UciInput::next(std::string& line) {
-    std::fflush(stdout);
-    for (;;) {
-        const std::size_t end = pending.find('\n');
-        if (end != std::string::npos) {
-            line.assign(pending, 0, end);
-            pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return true;
-        }
-        if (endOfInput) return false;
-        fill(-1);
-    }
-}
-
 void UciInput::startSearch() {
-    screenedUpTo = 0;
+    lines.startSearch();
     stopSeen = false;
     ponderhitSeen = false;
 }
 
-void UciInput::screen() {
-    std::size_t end;
+InputLines::Screened UciInput::screenLine(std::string_view line, bool keptBefore) {
+    using Screened = InputLines::Screened;
+    const std::string_view word = wordAt(line, 0);
     // What follows a stop is carried out after the search, which ends at once.
-    while (!stopSeen && (end = pending.find('\n', screenedUpTo)) != std::string::npos) {
-        const std::string_view word =
-            wordAt(std::string_view(pending.data() + screenedUpTo, end - screenedUpTo), 0);
-        bool taken = true;
-        if (word == "quit") {
-            quitting = stopSeen = true;
-        } else if (word == "stop") {
-            stopSeen = true;
-        } else if (word == "ponderhit") {
-            ponderhitSeen = true;
-        } else if (word == "isready" && screenedUpTo == 0) {
-            // Answered at once only while nothing is kept before it: "readyok" says that
-            // everything sent before it has been done.
-            std::printf("readyok\n");
-            std::fflush(stdout);
-        } else {
-            taken = word.empty();  // a blank line carries nothing
-        }
-        if (taken) pending.erase(screenedUpTo, end + 1 - screenedUpTo);
-        else screenedUpTo = end + 1;
+    if (word == "quit") {
+        quitting = stopSeen = true;
+        return Screened::TakeAndHalt;
     }
-}
-
-void UciInput::look() {
-    screen();
-    fill(0);
-    screen();
+    if (word == "stop") {
+        stopSeen = true;
+        return Screened::TakeAndHalt;
+    }
+    if (word == "ponderhit") {
+        ponderhitSeen = true;
+        return Screened::Take;
+    }
+    if (word == "isready" && !keptBefore) {
+        // Answered at once only while nothing is kept before it: "readyok" says that
+        // everything sent before it has been done.
+        std::printf("readyok\n");
+        std::fflush(stdout);
+        return Screened::Take;
+    }
+    return word.empty() ? Screened::Take : Screened::Keep;  // a blank line carries nothing
 }
 
 void UciInput::awaitStop(bool pondering) {
-    for (;;) {
-        screen();
-        if (stopSeen || endOfInput || (pondering && ponderhitSeen)) return;
-        fill(-1);
-    }
+    look();
+    while (!(stopSeen || ended() || (pondering && ponderhitSeen))) lines.waitAndLook(screen);
 }
 
 // The first word of rest, which then starts behind it; empty when no word is left.

@@ -1,8 +1,10 @@
 #include "frontend/XBoard.h"
 
 #include <climits>
+#include <cstddef>
 #include <csignal>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,6 +15,9 @@
 #include "board/Types.h"
 #include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
+#include "frontend/InputLines.h"
+#include "search/Driver.h"
+#include "search/Search.h"
 #include "search/TimeControl.h"
 
 namespace qev {
@@ -36,7 +41,10 @@ constexpr const char* FeatureLines =
     "feature ping=1\n"
     "feature ics=0\n"
     "feature name=1\n"
-    "feature analyze=0\n"
+    "feature analyze=1\n"
+    "feature nps=0\n"
+    "feature memory=1\n"
+    "feature smp=1\n"
     "feature done=1\n";
 
 // XBoard takes a number only when it fits: a word with too many digits is no number.
@@ -52,31 +60,23 @@ std::optional<int> parseInt(std::string_view word) {
     return static_cast<int>(*value);
 }
 
-// Reads input lines by the bytes actually read, so a NUL is just a byte of its line.
-// A line ends at LF, CR LF or a lone CR (old Mac files); the LF of a CR LF is taken
-// with the next read rather than waited for, so a lone CR never blocks.
-class LineReader {
-public:
-    // One line without its end, whatever its length; false at end of input.
-    bool read(std::string& line) {
-        line.clear();
-        int c = std::getchar();
-        if (afterCarriageReturn && c == '\n') c = std::getchar();
-        afterCarriageReturn = false;
-        if (c == EOF) return false;
-        for (; c != EOF && c != '\n'; c = std::getchar()) {
-            if (c == '\r') {
-                afterCarriageReturn = true;
-                break;
-            }
-            line += static_cast<char>(c);
+// "st" in seconds, a fraction allowed (st 0.5), as milliseconds; a negative time is no time.
+std::optional<long long> parseSeconds(std::string_view word) {
+    const std::size_t point = word.find('.');
+    const auto whole = parseDecimal(word.substr(0, point));
+    if (!whole) return std::nullopt;
+    long long fraction = 0;  // in milliseconds: digits past the third are dropped
+    if (point != std::string_view::npos) {
+        long long scale = 100;
+        for (const char c : word.substr(point + 1)) {
+            if (c < '0' || c > '9') return std::nullopt;
+            fraction += (c - '0') * scale;
+            scale /= 10;
         }
-        return true;
     }
-
-private:
-    bool afterCarriageReturn = false;
-};
+    if (*whole < 0 || word.front() == '-') return 0;
+    return std::min(*whole, LLONG_MAX / 1000 - 1) * 1000 + fraction;
+}
 
 class XBoardSession {
 public:
@@ -92,7 +92,14 @@ public:
 private:
     void logLine(std::string_view text);
     void announceResult();
+    // Runs a search while the input is screened by screen; what ends it early is in interrupt.
+    template <typename Run>
+    auto searchReadingInput(const InputLines::Screen& screen, const Run& run);
+    InputLines::Screened screenWhileThinking(std::string_view line);
+    InputLines::Screened screenWhileAnalysing(std::string_view line);
+    void printStatus() const;
     void playEngineMove();
+    void analyse();
     void playGuiMove(std::string_view line, std::string_view word);
     bool dispatch(std::string_view line);  // false on "quit"
     void setSideToMove(int colour);
@@ -109,6 +116,13 @@ private:
     MoveLimits limits = xboardStart();
     long long opponentTime = 0;
     bool goSent = false;  // the engine's turn came from "go", which its error then names
+    InputLines input;
+    // What the input asked of a running search.
+    enum class Interrupt { None, MoveNow, Abandon } interrupt = Interrupt::None;
+    bool analysing = false;
+    bool analysisDone = false;  // the analysis of the position has ended by itself (a mate, the deepest depth)
+    std::int64_t searchStart = 0;
+    std::int64_t nodesAtStart = 0;
     // The en passant file that "white" or "black" took from the side to move, and the key of the
     // position it was taken in. xboard says "black", then "white", then "go" to an engine that
     // moves first from a set-up position: handed straight back, the side gets its capture back.
@@ -131,15 +145,82 @@ void XBoardSession::announceResult() {
     logLine(text);
 }
 
+template <typename Run>
+auto XBoardSession::searchReadingInput(const InputLines::Screen& screen, const Run& run) {
+    Search& search = *engine.search;
+    std::fflush(stdout);
+    interrupt = Interrupt::None;
+    input.startSearch();
+    searchStart = nowMilliseconds();
+    nodesAtStart = search.totalNodes;
+    search.rootProgress = {};
+    search.stopRequested = [&] {
+        input.look(screen);
+        return interrupt != Interrupt::None;
+    };
+    struct ClearHook {
+        Search& search;
+        ~ClearHook() { search.stopRequested = nullptr; }
+    } clearHook{search};
+    return run();
+}
+
+// While the engine thinks on its move: "?" plays the best move found at once; "quit" and the
+// commands that take the turn away end the search with nothing played and are carried out
+// after it; every other line, "ping" too, waits until the move is sent.
+InputLines::Screened XBoardSession::screenWhileThinking(std::string_view line) {
+    const std::string_view word = wordAt(line, 0);
+    if (word.empty()) return InputLines::Screened::Take;
+    if (word == "?") {
+        interrupt = Interrupt::MoveNow;
+        return InputLines::Screened::TakeAndHalt;
+    }
+    if (word == "quit" || word == "force" || word == "new" || word == "result" || word == "undo" || word == "remove" ||
+        word == "setboard") {
+        interrupt = Interrupt::Abandon;
+        return InputLines::Screened::KeepAndHalt;
+    }
+    return InputLines::Screened::Keep;
+}
+
+// While analysing: "." asks for a status line at once; every other command ends this analysis,
+// is carried out, and the analysis starts again from the position it leaves.
+InputLines::Screened XBoardSession::screenWhileAnalysing(std::string_view line) {
+    const std::string_view word = wordAt(line, 0);
+    if (word.empty()) return InputLines::Screened::Take;
+    if (word == ".") {
+        printStatus();
+        return InputLines::Screened::Take;
+    }
+    interrupt = Interrupt::Abandon;
+    return InputLines::Screened::KeepAndHalt;
+}
+
+// stat01: centiseconds, nodes, the depth, the root moves left and in all, the move being searched.
+void XBoardSession::printStatus() const {
+    const Search& search = *engine.search;
+    const Search::RootProgress& root = search.rootProgress;
+    std::printf("stat01: %lld %lld %d %d %d", static_cast<long long>((nowMilliseconds() - searchStart) / 10),
+                static_cast<long long>(search.totalNodes + search.nodes - nodesAtStart), search.iterationDepth,
+                root.count - root.number + (root.count > 0 ? 1 : 0), root.count);
+    if (!root.move.isEmpty()) std::printf(" %s", moveToText(root.move).c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 void XBoardSession::playEngineMove() {
     Board& board = *engine.board;
     if (leavesKingCapturable(board.sideToMove)) {
         refuseIllegalPosition();
         return;
     }
-    std::fflush(stdout);
     const int played = board.historyCount;
-    const Move move = engine.thinkAndPlay(limits);
+    const InputLines::Screen screen = [this](std::string_view line, bool) { return screenWhileThinking(line); };
+    const Move move = searchReadingInput(screen, [&] {
+        return engine.thinkAndPlay(limits, [this] { return interrupt != Interrupt::Abandon; });
+    });
+    // The command that took the turn away comes next; the GUI expects no move.
+    if (interrupt == Interrupt::Abandon) return;
     // The GUI plays the move sent with a resignation, so the engine's board must hold it too.
     if (isResignation(engine.result)) board.makeMove(move);
     // Only a move on the board is sent: a repetition on the board is claimed instead of a
@@ -179,6 +260,21 @@ void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
 bool XBoardSession::leavesKingCapturable(int colour) const {
     const Board& board = *engine.board;
     return board.isAttacked(board.kingSquare[colour ^ 1], colour ^ 1);
+}
+
+void XBoardSession::analyse() {
+    analysisDone = true;
+    Board& board = *engine.board;
+    if (leavesKingCapturable(board.sideToMove)) {
+        std::printf("Error (illegal position): analyze\n");
+        return;
+    }
+    SearchLimits unlimited;
+    unlimited.timeLimit = InfiniteTimeLimit;
+    unlimited.depthLimit = InfiniteDepthLimit;
+    const InputLines::Screen screen = [this](std::string_view line, bool) { return screenWhileAnalysing(line); };
+    // The analysis shows its lines whatever "post" says, and leaves the game's result alone.
+    searchReadingInput(screen, [&] { return iterativeDeepening(*engine.search, board, unlimited, printThinkingLine); });
 }
 
 void XBoardSession::refuseIllegalPosition() {
@@ -243,8 +339,8 @@ bool XBoardSession::dispatch(std::string_view line) {
         if (!argument.empty() && argument != "normal") std::printf("unknown variant\n");
     } else if (word == "name") {
         if (!argument.empty()) std::printf("opponent's name is %.*s\n", static_cast<int>(argument.size()), argument.data());
-    } else if (word == "accepted" || word == "level" || word == "hard" || word == "easy" || word == "computer" ||
-               word == "?" || word == "random") {
+    } else if (word == "accepted" || word == "rejected" || word == "level" || word == "hard" || word == "easy" ||
+               word == "computer" || word == "?" || word == "random") {
         // Nothing to do: the limits come from "time", "st" and "sd".
     } else if (word == "result") {
         computerSide = NoSide;
@@ -261,7 +357,7 @@ bool XBoardSession::dispatch(std::string_view line) {
         computerSide = colour ^ 1;
         logLine(word);
     } else if (word == "st") {
-        if (const auto seconds = parseDecimal(argument)) limits = secondsPerMove(*seconds);
+        if (const auto milliseconds = parseSeconds(argument)) limits = millisecondsPerMove(*milliseconds);
         logLine("st " + std::to_string(limits.timeLimit));
     } else if (word == "sd") {
         if (const auto depth = parseInt(argument)) limits = depthPerMove(*depth);
@@ -279,9 +375,9 @@ bool XBoardSession::dispatch(std::string_view line) {
         logLine("go");
     } else if (word == "hint") {
         if (leavesKingCapturable(board.sideToMove)) return true;
-        std::fflush(stdout);
-        const Move move = engine.think(limits);
-        if (engine.result == inProgress && !move.isEmpty()) {
+        const InputLines::Screen screen = [this](std::string_view line, bool) { return screenWhileThinking(line); };
+        const Move move = searchReadingInput(screen, [&] { return engine.think(limits); });
+        if (interrupt != Interrupt::Abandon && engine.result == inProgress && !move.isEmpty()) {
             const std::string text = moveToText(move);
             std::printf("Hint: %s\n", text.c_str());
             logLine("Hint " + text);
@@ -297,6 +393,25 @@ bool XBoardSession::dispatch(std::string_view line) {
         logLine("remove");
     } else if (word == "setboard") {
         setBoard(line.substr(static_cast<std::size_t>(word.data() - line.data()) + word.size()));
+    } else if (word == "analyze") {
+        // The engine plays neither side while it analyses, nor after it, until "go".
+        analysing = true;
+        computerSide = NoSide;
+        forceMode = true;
+        logLine("analyze");
+    } else if (word == "exit" && analysing) {
+        analysing = false;
+        logLine("exit");
+    } else if (word == "." && analysing) {
+        // Asked after the analysis ended by itself: no search runs to report on.
+    } else if (word == "memory") {
+        if (const auto megabytes = parseInt(argument)) {
+            if (!engine.resizeHash(*megabytes)) std::printf("tellusererror Not enough memory for the table\n");
+        }
+        logLine("memory " + std::to_string(engine.search->hashTable->size * sizeof(HashSlot) >> 20));
+    } else if (word == "cores") {
+        if (const auto count = parseInt(argument)) engine.setThreads(*count);
+        logLine("cores " + std::to_string(engine.search->threads()));
     } else if (word == "post") {
         engine.post = true;
     } else if (word == "nopost") {
@@ -317,20 +432,28 @@ int XBoardSession::run() {
     computerSide = NoSide;
     forceMode = false;
 
-    LineReader input;
     std::string line;
     for (;;) {
         std::fflush(stdout);
-        // A full game history leaves no room for a search, so the engine waits.
-        if (!forceMode && engine.board->sideToMove == computerSide && engine.board->historyCount < MaxGamePlies) {
+        if (analysing && !analysisDone) {
+            analyse();
+            continue;
+        }
+        // A full game history leaves no room for a search, so the engine waits; so it does
+        // when a command took its turn away, until that command is carried out.
+        if (!analysing && !forceMode && engine.board->sideToMove == computerSide &&
+            engine.board->historyCount < MaxGamePlies && interrupt != Interrupt::Abandon) {
             playEngineMove();
             continue;
         }
         goSent = false;
-        if (!input.read(line)) return 0;
+        interrupt = Interrupt::None;
+        if (!input.next(line)) return 0;
         // Blank lines, such as the rest of the console's "xboard" line, carry no command.
         if (wordAt(line, 0).empty()) continue;
         if (!dispatch(line)) return 0;
+        // Whatever was carried out, the analysis goes on from the position it left.
+        if (wordAt(line, 0) != ".") analysisDone = false;
     }
 }
 

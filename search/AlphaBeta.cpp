@@ -113,6 +113,7 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     Move best;
     for (int i = 0; i < list.count; ++i) {
         const Move move = list.moves[i];
+        if (p == 0) rootProgress = {i + 1, list.count, move};
         makeSearchMove(board, move);
 
         int extension = 0;

@@ -112,6 +112,12 @@ public:
     // Asked at each clock check; true ends the search as the deadline does. A call that
     // must complete (NoDeadline) still asks, so the asker can read its input, but goes on.
     std::function<bool()> stopRequested;
+    // The root move being searched, for a GUI that asks how far the search has come.
+    struct RootProgress {
+        int number = 0;  // from 1
+        int count = 0;   // the moves the root searches
+        Move move;
+    } rootProgress;
     // Moves of the current call after which it is abandoned, checked with the clock at every
     // node of the main search; 0 for no limit. A call that must complete goes on.
     std::int64_t nodeLimit = 0;

@@ -52,6 +52,8 @@ MoveLimits xboardStart() { return {DepthSearchTimeLimit, XBoardStartDepth}; }
 
 MoveLimits secondsPerMove(long long seconds) { return {clampedMilliseconds(seconds, 1000, 1), FullDepthLimit}; }
 
+MoveLimits millisecondsPerMove(long long milliseconds) { return {clampedMilliseconds(milliseconds, 1, 1), FullDepthLimit}; }
+
 MoveLimits depthPerMove(int depth) { return {DepthSearchTimeLimit, depth}; }
 
 MoveLimits xboardClock(long long centiseconds) { return {clockShare(centiseconds), FullDepthLimit}; }

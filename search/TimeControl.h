@@ -37,6 +37,8 @@ MoveLimits consoleStart();
 MoveLimits xboardStart();
 // "st n" of the console and XBoard: n seconds a move, depth 12.
 MoveLimits secondsPerMove(long long seconds);
+// XBoard's "st" with a fraction of a second (st 0.5): that many milliseconds a move, depth 12.
+MoveLimits millisecondsPerMove(long long milliseconds);
 // "sd n" of the console and XBoard: depth n, at most three minutes.
 MoveLimits depthPerMove(int depth);
 // XBoard's "time N", the engine's clock in centiseconds: 14/34 of it in milliseconds

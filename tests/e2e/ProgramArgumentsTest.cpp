@@ -101,7 +101,7 @@ TEST(ProgramArguments, ConsoleAndXBoardPlayOnSeveralThreads) {
         << output[output.size() - 2];
 
     testing::TempDirectory directory;
-    result = runProcess(QEV_BINARY, {"--threads", "2"}, "xboard\nprotover 2\nsd 3\ngo\nquit\n", directory.path());
+    result = runProcess(QEV_BINARY, {"--threads", "2"}, "xboard\nprotover 2\nsd 3\ngo\n", directory.path());
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(std::regex_search(result.output, std::regex("\nmove [a-h][1-8][a-h][1-8]\n"))) << result.output;
 }

@@ -38,7 +38,10 @@ const std::string Features =
     "feature ping=1\n"
     "feature ics=0\n"
     "feature name=1\n"
-    "feature analyze=0\n"
+    "feature analyze=1\n"
+    "feature nps=0\n"
+    "feature memory=1\n"
+    "feature smp=1\n"
     "feature done=1\n";
 
 // Fool's mate up to Black's mating move, which is the only mate there.
@@ -60,6 +63,33 @@ Session xboard(const std::string& lines, bool blockLog = false) {
     Session session{result.output, std::nullopt, result.exitStatus};
     if (session.output.compare(0, Opening.size(), Opening) == 0) session.output.erase(0, Opening.size());
     else ADD_FAILURE() << "no opening in: " << result.output;
+    if (std::filesystem::is_regular_file(logPath)) session.log = readFile(logPath);
+    return session;
+}
+
+// Runs "xboard" and then each step's lines as a GUI sends them, the next step only once the
+// engine has answered the one before: a ping ends each step, and its pong comes after any move
+// the step made the engine play. Then "quit". The helper's own pongs are left out of the output.
+Session xboardSteps(const std::vector<std::string>& steps) {
+    TempDirectory directory;
+    testing::Dialogue gui(QEV_BINARY, directory.path());
+    gui.send("xboard");
+    std::string output;
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        const std::string number = std::to_string(9000 + step);
+        gui.send(steps[step] + "\nping " + number);
+        const std::string answer = gui.awaitLine("pong " + number);
+        if (answer.empty()) {
+            ADD_FAILURE() << "no answer to step " << step << ": " << steps[step];
+            break;
+        }
+        output += answer.substr(0, answer.rfind("pong "));
+    }
+    gui.send("quit");
+    Session session{output, std::nullopt, gui.finish()};
+    if (session.output.compare(0, Opening.size(), Opening) == 0) session.output.erase(0, Opening.size());
+    else ADD_FAILURE() << "no opening in: " << output;
+    const std::string logPath = directory.file("xboard.txt");
     if (std::filesystem::is_regular_file(logPath)) session.log = readFile(logPath);
     return session;
 }
@@ -171,7 +201,7 @@ void expectLegalAfter(const std::vector<std::string>& moves, const std::string& 
 }
 
 TEST(XBoard, GuiMoveIsAnsweredByEngineMoveAfterThinkingLines) {
-    const Session session = xboard("new\nsd 2\ne2e4\nquit\n");
+    const Session session = xboardSteps({"new\nsd 2\ne2e4"});
     std::smatch match;
     // Thinking lines as they come (depth, score, centiseconds, nodes, variation), then the move.
     const std::regex expected(
@@ -183,7 +213,7 @@ TEST(XBoard, GuiMoveIsAnsweredByEngineMoveAfterThinkingLines) {
 }
 
 TEST(XBoard, ClockSetsTheLimitAndTheEngineAnswers) {
-    const Session session = xboard("protover 2\nnew\nnopost\ntime 500\notim 500\ne2e4\nquit\n");
+    const Session session = xboardSteps({"protover 2\nnew\nnopost\ntime 500\notim 500\ne2e4"});
     std::smatch match;
     ASSERT_TRUE(std::regex_match(session.output, match, std::regex(Features + "move ([a-h][1-8][a-h][1-8])\n")))
         << session.output;
@@ -195,10 +225,10 @@ TEST(XBoard, ClockSetsTheLimitAndTheEngineAnswers) {
 TEST(XBoard, EngineMatesAndThenFindsItselfMated) {
     // After the GUI's result the engine stays quiet until "go" hands it the mated side.
     // The mating move is played and claimed at once; "go" then hands the engine the mated side.
-    const Session session = xboard(FoolsMate + "nopost\nsd 2\nhint\ngo\nresult 0-1 {Black mates}\ngo\nping 1\n");
+    const Session session = xboardSteps({FoolsMate + "nopost\nsd 2\nhint", "go", "result 0-1 {Black mates}\ngo\nping 1"});
     EXPECT_EQ(session.output, "Hint: d8h4\nmove d8h4\n0-1 {Black mates}\n0-1 {Black mates}\npong 1\n");
     EXPECT_EQ(session.log, FoolsMateLog + "sd 2\nHint d8h4\ngo\nengine move d8h4\n0-1 {Black mates}\n\ngo\n"
-                                          "0-1 {Black mates}\n\n");
+                                          "0-1 {Black mates}\n\nquit\n");
 
     // Scholar's mate for White.
     const Session white = xboard("force\ne2e4\ne7e5\nd1h5\nb8c6\nf1c4\ng8f6\nnopost\nsd 2\ngo\nping 2\n");
@@ -240,21 +270,21 @@ TEST(XBoard, RepetitionIsClaimedOnlyWhileItStandsOnTheBoard) {
     {
         // The start stands for the third time: the claim takes the place of a move, and the
         // board keeps White to move, as the GUI's own g1f3 shows.
-        const Session session = xboard(input + "nopost\nsd 2\ngo\ng1f3\nquit\n");
+        const Session session = xboardSteps({input + "nopost\nsd 2\ngo", "g1f3"});
         EXPECT_EQ(session.output, draw + draw);
         EXPECT_EQ(session.log, log + "sd 2\ngo\n" + draw + "\n" + draw + "\nXBoard move g1f3\nquit\n");
     }
     {
         // After the GUI's e2e4 the repetition is gone: Black plays on.
-        const Session session = xboard(input + "e2e4\nnopost\nsd 2\ngo\nquit\n");
+        const Session session = xboardSteps({input + "e2e4\nnopost\nsd 2\ngo"});
         std::smatch match;
         ASSERT_TRUE(std::regex_match(session.output, match, std::regex("move ([a-h][1-8][a-h][1-8])\n"))) << session.output;
         expectLegalAfter({"e2e4"}, match[1]);
     }
     {
         // Black's only move, Kh8, makes the third repetition: it is sent and played, then claimed.
-        const Session session = xboard("force\nsetboard 5B1k/5K2/8/8/8/8/R7/8 w - - 0 1\na2a1\nh8h7\na1a2\nh7h8\n"
-                                       "a2a1\nh8h7\na1a2\nnopost\nsd 2\ngo\nquit\n");
+        const Session session = xboardSteps({"force\nsetboard 5B1k/5K2/8/8/8/8/R7/8 w - - 0 1\na2a1\nh8h7\na1a2\n"
+                                             "h7h8\na2a1\nh8h7\na1a2\nnopost\nsd 2\ngo"});
         EXPECT_EQ(session.output, "move h7h8\n" + draw);
         ASSERT_TRUE(session.log);
         EXPECT_TRUE(session.log->ends_with("go\nengine move h7h8\n" + draw + "\nquit\n")) << *session.log;
@@ -264,7 +294,7 @@ TEST(XBoard, RepetitionIsClaimedOnlyWhileItStandsOnTheBoard) {
 TEST(XBoard, ColourPairsPassThroughAPositionInCheck) {
     // From an opening line xboard sends black, then white, then go: the engine plays White in check.
     const Session session =
-        xboard("force\ne2e4\ne7e5\ng1f3\nb8c6\nd2d4\ne5d4\nf1c4\nf8b4\nblack\nwhite\nnopost\nsd 2\ngo\nquit\n");
+        xboardSteps({"force\ne2e4\ne7e5\ng1f3\nb8c6\nd2d4\ne5d4\nf1c4\nf8b4\nblack\nwhite\nnopost\nsd 2\ngo"});
     std::smatch match;
     ASSERT_TRUE(std::regex_match(session.output, match, std::regex("move ([a-h][1-8][a-h][1-8])\n"))) << session.output;
     expectLegalAfter({"e2e4", "e7e5", "g1f3", "b8c6", "d2d4", "e5d4", "f1c4", "f8b4"}, match[1]);
@@ -273,8 +303,8 @@ TEST(XBoard, ColourPairsPassThroughAPositionInCheck) {
 TEST(XBoard, AResigningMoveIsPlayedOnTheBoard) {
     // White sees its mate coming: its move is sent and played, then it resigns; the GUI's answer
     // is Black's move on the engine's board too (and the result stands, so it comes again).
-    const Session session = xboard("force\nsetboard 7b/4k2P/5q1P/8/4n3/8/6K1/8 w - - 6 65\nnopost\nsd 4\ngo\nforce\n"
-                                   "f6f3\nquit\n");
+    const Session session =
+        xboardSteps({"force\nsetboard 7b/4k2P/5q1P/8/4n3/8/6K1/8 w - - 6 65\nnopost\nsd 4\ngo", "force\nf6f3"});
     std::smatch match;
     ASSERT_TRUE(std::regex_match(session.output, match, std::regex("move ([a-h][1-8][a-h][1-8])\n(0-1 \\{White resigns\\}\n){2}")))
         << session.output;
@@ -286,7 +316,7 @@ TEST(XBoard, AResigningMoveIsPlayedOnTheBoard) {
 
 TEST(XBoard, HintLeavesThePositionAlone) {
     // The queen hangs to the bishop.
-    const Session session = xboard("force\ne2e4\nd7d5\nd1g4\nnopost\nsd 2\nhint\nc8g4\nquit\n");
+    const Session session = xboardSteps({"force\ne2e4\nd7d5\nd1g4\nnopost\nsd 2\nhint", "c8g4"});
     EXPECT_EQ(session.output, "Hint: c8g4\n");
     EXPECT_EQ(session.log, "force\nXBoard move e2e4\nXBoard move d7d5\nXBoard move d1g4\nsd 2\nHint c8g4\n"
                            "XBoard move c8g4\nquit\n");
@@ -294,7 +324,7 @@ TEST(XBoard, HintLeavesThePositionAlone) {
 
 TEST(XBoard, MatedEngineSendsOnlyTheResultAndStops) {
     // The result stays with the game: a move after a take-back repeats it.
-    const Session session = xboard(FoolsMate + "d8h4\nnopost\nsd 2\ngo\nping 1\nundo\nd8h4\nquit\n");
+    const Session session = xboardSteps({FoolsMate + "d8h4\nnopost\nsd 2\ngo\nping 1", "undo\nd8h4"});
     EXPECT_EQ(session.output, "0-1 {Black mates}\npong 1\n0-1 {Black mates}\n");
     EXPECT_EQ(session.log, FoolsMateLog +
                                "XBoard move d8h4\nsd 2\ngo\n0-1 {Black mates}\n\nundo\n0-1 {Black mates}\n\n"
@@ -313,7 +343,7 @@ TEST(XBoard, StalemateIsRecognisedAtAnyDepth) {
     // Also when the clock leaves no time: the search ends on its deadline, and the result stands.
     for (const std::string limit : {"sd 1", "time 0"}) {
         SCOPED_TRACE(limit);
-        const Session session = xboard("force\n" + moves + "nopost\n" + limit + "\ngo\ne1e2\nquit\n");
+        const Session session = xboardSteps({"force\n" + moves + "nopost\n" + limit + "\ngo", "e1e2"});
         EXPECT_EQ(session.output, "1/2-1/2 {Stalemate}\nError (unknown command): e1e2\n");
         EXPECT_EQ(session.log, "force\n" + moveLog + limit + "\ngo\n1/2-1/2 {Stalemate}\n\n"
                                "Error (unknown command): e1e2\n\nquit\n");
@@ -343,11 +373,6 @@ TEST(XBoard, SetboardStartsAGameOfItsOwn) {
          "tellusererror Illegal position\ntellusererror Illegal position\ntellusererror Illegal position\n",
          "force\nXBoard move e2e4\ntellusererror Illegal position\ntellusererror Illegal position\n"
          "tellusererror Illegal position\nundo\nXBoard move e2e4\n"},
-        // The result of the game before is gone: the engine plays on in the new one.
-        {"after a finished game", FoolsMate + "nopost\nsd 2\ngo\nsetboard " + BackRank + " b - -\ng8h8\n",
-         "move d8h4\n0-1 {Black mates}\nmove d1d8\n1-0 {White mates}\n",
-         FoolsMateLog + "sd 2\ngo\nengine move d8h4\n0-1 {Black mates}\n\nsetboard " + BackRank +
-             " b - -\nXBoard move g8h8\nengine move d1d8\n1-0 {White mates}\n\n"},
         // xboard's "black", "white", "go" to the engine that moves first keeps the FEN's en passant
         // capture; a move between the two takes it away.
         {"en passant handed back", "force\nsetboard " + EnPassantFen + "\nblack\nwhite\nblack\nwhite\ne5f6\n", "",
@@ -365,6 +390,11 @@ TEST(XBoard, SetboardStartsAGameOfItsOwn) {
         EXPECT_EQ(session.output, c.output);
         EXPECT_EQ(session.log, c.log);
     }
+    // The result of the game before is gone: the engine plays on in the new one.
+    const Session after = xboardSteps({FoolsMate + "nopost\nsd 2\ngo", "setboard " + BackRank + " b - -\ng8h8"});
+    EXPECT_EQ(after.output, "move d8h4\n0-1 {Black mates}\nmove d1d8\n1-0 {White mates}\n");
+    EXPECT_EQ(after.log, FoolsMateLog + "sd 2\ngo\nengine move d8h4\n0-1 {Black mates}\n\nsetboard " + BackRank +
+                             " b - -\nXBoard move g8h8\nengine move d1d8\n1-0 {White mates}\n\nquit\n");
 }
 
 TEST(XBoard, AnswersAndLogReachTheGuiBeforeItsNextLine) {

@@ -160,9 +160,9 @@ constexpr TurnCase TurnCases[] = {
     {"a stalemate delivered", "7k/5Q2/8/8/8/8/Pb6/KN6 w - - 0 1", "", 4, true, true, stalemate},
     {"the game goes on", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "", 3, true, true, inProgress},
     {"a resignation", "k7/8/8/8/8/1r6/r7/7K w - - 0 1", "", 6, true, false, whiteResigns},
-    // The start stands for the third time: the claim replaces the move.
+    // The start stands for the third time: the claim replaces the search and the move.
     {"a third repetition on the board", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-     "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 2, true, false, drawByRepetition},
+     "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 2, false, false, drawByRepetition},
     // The GUI's e2e4 has left the thrice-seen start behind: nothing is repeated on the board.
     {"a repetition left behind", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
      "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 e2e4", 2, true, true, inProgress},
