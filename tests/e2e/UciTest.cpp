@@ -43,7 +43,9 @@ const std::string Opening = testing::Banner + "qev> \n" + Handshake;
 const std::string MateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 const std::string PromotionFen = "8/P7/8/8/8/8/8/k6K w - - 0 1";
 // An info line with its variation in UCI's notation.
-const std::string InfoLine = R"(info depth \d+ seldepth \d+ score (cp|mate) -?\d+ nodes \d+ time \d+ nps \d+( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?\n)";
+const std::string InfoLine =
+    R"(info depth \d+ seldepth \d+ score (cp|mate) -?\d+ nodes \d+ time \d+ nps \d+ hashfull \d+)"
+    R"(( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?\n)";
 // The answer, with the reply the engine expects when its line has one.
 const std::string BestMove = R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder ([a-h][1-8][a-h][1-8][qrbn]?))?\n)";
 
@@ -174,6 +176,28 @@ TEST(Uci, MateScoresCountMovesFromTheSideToMove) {
             EXPECT_EQ(bestOf(output.back()), c.best);
         }
     }
+}
+
+TEST(Uci, HashfullCountsTheTableOfTheSearch) {
+    // A table of one MiB, of which a depth-6 search uses some permille.
+    const std::string input = "setoption name Hash value 1\nposition startpos\ngo depth 6\n"
+                              "setoption name Clear Hash\ngo depth 1\n";
+    const Session session = uci(input);
+    const std::vector<std::string> output = testing::lines(session.output);
+    std::vector<int> permille;
+    for (const std::string& line : output) {
+        std::smatch match;
+        if (std::regex_search(line, match, std::regex(" nps \\d+ hashfull (\\d+) pv "))) permille.push_back(std::stoi(match[1]));
+    }
+    ASSERT_EQ(permille.size() + 2, output.size()) << session.output;
+    ASSERT_GE(permille.size(), 2u);
+    const std::size_t deepest = permille.size() - 2;  // the last line of the first search
+    // No slot is emptied while a search runs.
+    for (std::size_t i = 1; i <= deepest; ++i) EXPECT_LE(permille[i - 1], permille[i]);
+    EXPECT_GT(permille[deepest], 0);
+    EXPECT_LE(permille[deepest], 1000);
+    // The emptied table holds only the few entries of one depth.
+    EXPECT_LT(permille.back(), permille[deepest]);
 }
 
 TEST(Uci, SideWithoutALegalMoveGetsTheNullMove) {
@@ -309,7 +333,7 @@ TEST(Uci, MultiPVReportsTheBestLinesEachWithAMoveOfItsOwn) {
     const Session session = uci("setoption name MultiPV value 3\nposition startpos moves e2e4\ngo depth 4\n");
     const std::vector<std::string> output = testing::lines(session.output);
     ASSERT_EQ(output.size(), 13u) << session.output;
-    const std::regex line(R"(info depth (\d+) seldepth \d+ multipv (\d) score cp -?\d+ nodes \d+ time \d+ nps \d+ pv ([a-h][1-8][a-h][1-8]).*)");
+    const std::regex line(R"(info depth (\d+) seldepth \d+ multipv (\d) score cp -?\d+ nodes \d+ time \d+ nps \d+ hashfull \d+ pv ([a-h][1-8][a-h][1-8]).*)");
     for (int depth = 1; depth <= 4; ++depth) {
         std::vector<std::string> firsts;
         for (int rank = 1; rank <= 3; ++rank) {
