@@ -167,14 +167,25 @@ int completedLine(Board& board, const HashTable& table, const IterationReport& r
     return length;
 }
 
+// A failed aspiration call's score, as the protocol marks it.
+const char* boundText(ScoreBound bound) {
+    switch (bound) {
+        case ScoreBound::Lower: return " lowerbound";
+        case ScoreBound::Upper: return " upperbound";
+        case ScoreBound::Exact: break;
+    }
+    return "";
+}
+
 // One info line per root search call; nodes count every call of this search so far.
-void printInfo(const IterationReport& report, std::int64_t nodes, const Move* line, int lineLength) {
+void printInfo(const IterationReport& report, std::int64_t nodes, int hashfull, const Move* line, int lineLength) {
     const std::int64_t elapsed = report.elapsed;
     const std::int64_t nodesPerSecond = nodes * 1000 / std::max<std::int64_t>(elapsed, 1);
     std::printf("info depth %d seldepth %d", report.depth, report.maxPly);
     if (report.multiPV > 0) std::printf(" multipv %d", report.multiPV);
-    std::printf(" score %s nodes %lld time %lld nps %lld", scoreText(report.score).c_str(), static_cast<long long>(nodes),
-                static_cast<long long>(elapsed), static_cast<long long>(nodesPerSecond));
+    std::printf(" score %s%s nodes %lld time %lld nps %lld hashfull %d", scoreText(report.score).c_str(),
+                boundText(report.bound), static_cast<long long>(nodes), static_cast<long long>(elapsed),
+                static_cast<long long>(nodesPerSecond), hashfull);
     if (lineLength > 0) std::printf(" pv");
     for (int k = 0; k < lineLength; ++k) std::printf(" %s", uciMoveText(line[k]).c_str());
     std::printf("\n");
@@ -298,7 +309,7 @@ Move UciSession::search(SearchLimits& limits, const MoveLimits& timed, bool& pon
         nodes = iteration.allThreadsNodes;
         Move line[MaxPly];
         const int length = completedLine(board, *search.hashTable, iteration, line);
-        printInfo(iteration, nodes, line, length);
+        printInfo(iteration, nodes, search.hashTable->hashfull(), line, length);
         if (iteration.multiPV <= 1) expectedReply = length > 1 ? line[1] : Move();
     };
     const Move best = iterativeDeepening(search, board, limits, report).move;

@@ -70,7 +70,17 @@ struct SavedLine {
     Move variation[MaxPly];
     int length = 0;
     int score = 0;
+    ScoreBound bound = ScoreBound::Exact;
 };
+
+// A score on or past an edge of the window its call searched is only a bound: the root
+// returns alpha when it fails low and the cutting score when it fails high. An edge at the
+// mate score bounds nothing, as no score lies past it.
+ScoreBound boundOf(int score, int alpha, int beta) {
+    if (alpha > -MateScore && score <= alpha) return ScoreBound::Upper;
+    if (beta < MateScore && score >= beta) return ScoreBound::Lower;
+    return ScoreBound::Exact;
+}
 
 // A mate score ends the iterations; with a mate limit only a mate that near for the side to move does.
 bool endsIterations(int score, int mateLimit) {
@@ -157,6 +167,7 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
     int line = 0;
     bool firstCall = true;
     bool lastDepth = false;  // a mate in the best line ends the iterations once the others have this depth
+    ScoreBound bound = ScoreBound::Exact;  // of the last completed call with one line
     while (true) {
         if (depth > std::max(limits.depthLimit, 1)) {
             --depth;
@@ -179,13 +190,15 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
         }
         search.nodeLimit = limits.nodeLimit > 0 ? std::max<std::int64_t>(limits.nodeLimit - nodes, 1) : 0;
         AspirationWindow& window = windows[line];
-        search.searchIteration(board, depth, window.searchAlpha(), window.searchBeta(),
-                               firstCall ? NoDeadline : start + limits.timeLimit);
+        const int alpha = window.searchAlpha(), beta = window.searchBeta();
+        search.searchIteration(board, depth, alpha, beta, firstCall ? NoDeadline : start + limits.timeLimit);
         firstCall = false;
+        if (!search.aborted) bound = boundOf(search.previousPV[0].orderMark, alpha, beta);
         if (lines > 1 && !search.aborted) {
             std::copy(search.previousPV, search.previousPV + MaxPly, saved[line].variation);
             saved[line].length = search.previousPVLength;
             saved[line].score = search.previousPV[0].orderMark;
+            saved[line].bound = bound;
         }
         outcome.move = legalResult(allowed, board.sideToMove, lines > 1 ? saved[0].variation[0] : search.previousPV[0]);
         outcome.maxPly = search.maxPly;
@@ -195,6 +208,7 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
             IterationReport iteration;
             iteration.depth = depth;
             iteration.score = score;
+            iteration.bound = lines > 1 ? saved[line].bound : bound;
             iteration.elapsed = nowMilliseconds() - start;
             iteration.nodes = search.nodes;
             iteration.allThreadsNodes = search.totalNodes - mainNodesAtStart + (helpers ? helpers->nodes() : 0);

@@ -12,10 +12,15 @@ namespace qev {
 
 class Board;
 
+// What a root score tells of the position's value: a call that failed low on its aspiration
+// window knows only an upper bound, one that failed high only a lower bound.
+enum class ScoreBound : std::uint8_t { Exact, Lower, Upper };
+
 // What one root search call leaves for the thinking output.
 struct IterationReport {
     int depth = 0;              // of this call (an abandoned call reports its own depth)
     int score = 0;              // the root score of the last completed call
+    ScoreBound bound = ScoreBound::Exact;  // of that score
     std::int64_t elapsed = 0;   // milliseconds since the search began
     std::int64_t nodes = 0;     // moves made during this call
     // Moves made by every thread of the search since it began (with one thread, the sum of

@@ -47,6 +47,7 @@ void unpack(std::uint64_t key, std::uint64_t data, HashEntry& entry) {
 }
 
 constexpr int DepthBits = 8;
+constexpr int BoundShift = 8, BoundBits = 2;
 
 }  // namespace
 
@@ -79,6 +80,8 @@ const HashEntry* HashTable::probe(std::uint64_t key) const {
 }
 
 void HashTable::store(std::uint64_t key, int depth, int score, const Move& move, int bound) {
+    // hashfull counts a slot by its bound.
+    assert(bound != NoBound);
     HashSlot& slot = entries[slotIndex(key)];
     const std::uint64_t oldData = slot.data.load(std::memory_order_relaxed);
     const std::uint64_t oldKey = slot.check.load(std::memory_order_relaxed) ^ oldData;
@@ -105,6 +108,18 @@ void HashTable::clear() {
         entries[i].check.store(0, std::memory_order_relaxed);
         entries[i].data.store(0, std::memory_order_relaxed);
     }
+}
+
+int HashTable::hashfull() const {
+    const int sampled = std::min(size, HashfullSample);
+    if (sampled == 0) return 0;
+    int used = 0;
+    for (int i = 0; i < sampled; ++i) {
+        // Every store writes a bound, so NoBound is a slot untouched since the last clear.
+        const std::uint64_t data = entries[i].data.load(std::memory_order_relaxed);
+        if (take(data, BoundShift, BoundBits) != NoBound) ++used;
+    }
+    return used * 1000 / sampled;
 }
 
 }  // namespace qev

@@ -73,6 +73,10 @@ public:
     void store(std::uint64_t key, int depth, int score, int bound);
     // Not while a search runs, as resize.
     void clear();
+    // Permille of the slots in use, sampled from the first HashfullSample (all of a smaller
+    // table). Safe while helpers store: it reads each data word whole, as probe does.
+    int hashfull() const;
+    static constexpr int HashfullSample = 1000;
 
     std::unique_ptr<HashSlot[]> entries;
     int size = 0;  // slots

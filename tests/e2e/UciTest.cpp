@@ -42,8 +42,10 @@ const std::string Opening = testing::Banner + "qev> \n" + Handshake;
 // White mates with Ra8 and only so.
 const std::string MateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 const std::string PromotionFen = "8/P7/8/8/8/8/8/k6K w - - 0 1";
-// An info line with its variation in UCI's notation.
-const std::string InfoLine = R"(info depth \d+ seldepth \d+ score (cp|mate) -?\d+ nodes \d+ time \d+ nps \d+( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?\n)";
+// An info line with its variation in UCI's notation; a failed aspiration call marks its score a bound.
+const std::string InfoLine =
+    R"(info depth \d+ seldepth \d+ score (cp|mate) -?\d+(?: lowerbound| upperbound)? nodes \d+ time \d+ nps \d+ hashfull \d+)"
+    R"(( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?\n)";
 // The answer, with the reply the engine expects when its line has one.
 const std::string BestMove = R"(bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder ([a-h][1-8][a-h][1-8][qrbn]?))?\n)";
 
@@ -174,6 +176,71 @@ TEST(Uci, MateScoresCountMovesFromTheSideToMove) {
             EXPECT_EQ(bestOf(output.back()), c.best);
         }
     }
+}
+
+// The score of an info line as a number to compare: a mate lies beyond every centipawn
+// score, and a nearer one further.
+int scoreValue(const std::string& line) {
+    std::smatch match;
+    if (!std::regex_search(line, match, std::regex(" score (cp|mate) (-?\\d+)"))) {
+        ADD_FAILURE() << "no score in: " << line;
+        return 0;
+    }
+    const int value = std::stoi(match[2]);
+    if (match[1] == "cp") return value;
+    return value > 0 ? 100000 - value : -100000 - value;
+}
+
+struct BoundCase {
+    std::string fen;
+    std::string mark;  // of the failed depth-2 call
+};
+
+TEST(Uci, FailedAspirationCallMarksItsScoreAsTheBoundItIs) {
+    const BoundCase cases[] = {
+        // At depth 1 Black's promotion lies in the quiescence search, which tries captures only.
+        {"k7/8/8/8/8/8/1p6/7K w - - 0 1", "upperbound"},
+        // Depth 1 misses the mate in 3 that starts with the quiet Qg6.
+        {"2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", "lowerbound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const Session session = uci("position fen " + c.fen + "\ngo depth 2\n");
+        const std::vector<std::string> output = testing::lines(session.output);
+        // Depth 1 on the full window, depth 2 failing, its re-search on the widened window, the answer.
+        ASSERT_EQ(output.size(), 4u) << session.output;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::regex_match(output[i] + "\n", std::regex(InfoLine))) << output[i];
+        EXPECT_EQ(output[0].find("bound"), std::string::npos) << output[0];
+        EXPECT_TRUE(output[1].starts_with("info depth 2 ")) << output[1];
+        EXPECT_NE(output[1].find(" " + c.mark + " "), std::string::npos) << output[1];
+        EXPECT_TRUE(output[2].starts_with("info depth 2 ")) << output[2];
+        EXPECT_EQ(output[2].find("bound"), std::string::npos) << output[2];
+        // The re-search's exact score lies on the side of the bound that the mark says.
+        if (c.mark == "upperbound") EXPECT_LE(scoreValue(output[2]), scoreValue(output[1])) << session.output;
+        else EXPECT_GE(scoreValue(output[2]), scoreValue(output[1])) << session.output;
+    }
+}
+
+TEST(Uci, HashfullCountsTheTableOfTheSearch) {
+    // A table of one MiB, of which a depth-6 search uses some permille.
+    const std::string input = "setoption name Hash value 1\nposition startpos\ngo depth 6\n"
+                              "setoption name Clear Hash\ngo depth 1\n";
+    const Session session = uci(input);
+    const std::vector<std::string> output = testing::lines(session.output);
+    std::vector<int> permille;
+    for (const std::string& line : output) {
+        std::smatch match;
+        if (std::regex_search(line, match, std::regex(" nps \\d+ hashfull (\\d+) pv "))) permille.push_back(std::stoi(match[1]));
+    }
+    ASSERT_EQ(permille.size() + 2, output.size()) << session.output;
+    ASSERT_GE(permille.size(), 2u);
+    const std::size_t deepest = permille.size() - 2;  // the last line of the first search
+    // No slot is emptied while a search runs.
+    for (std::size_t i = 1; i <= deepest; ++i) EXPECT_LE(permille[i - 1], permille[i]);
+    EXPECT_GT(permille[deepest], 0);
+    EXPECT_LE(permille[deepest], 1000);
+    // The emptied table holds only the few entries of one depth.
+    EXPECT_LT(permille.back(), permille[deepest]);
 }
 
 TEST(Uci, SideWithoutALegalMoveGetsTheNullMove) {
@@ -309,7 +376,7 @@ TEST(Uci, MultiPVReportsTheBestLinesEachWithAMoveOfItsOwn) {
     const Session session = uci("setoption name MultiPV value 3\nposition startpos moves e2e4\ngo depth 4\n");
     const std::vector<std::string> output = testing::lines(session.output);
     ASSERT_EQ(output.size(), 13u) << session.output;
-    const std::regex line(R"(info depth (\d+) seldepth \d+ multipv (\d) score cp -?\d+ nodes \d+ time \d+ nps \d+ pv ([a-h][1-8][a-h][1-8]).*)");
+    const std::regex line(R"(info depth (\d+) seldepth \d+ multipv (\d) score cp -?\d+(?: lowerbound| upperbound)? nodes \d+ time \d+ nps \d+ hashfull \d+ pv ([a-h][1-8][a-h][1-8]).*)");
     for (int depth = 1; depth <= 4; ++depth) {
         std::vector<std::string> firsts;
         for (int rank = 1; rank <= 3; ++rank) {

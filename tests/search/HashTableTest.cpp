@@ -233,5 +233,32 @@ TEST(HashTableSize, ResizeEmptiesAndIndexesByTheNewMask) {
     EXPECT_EQ(table.size, 1 << 20);
 }
 
+struct HashfullCase {
+    const char* name;
+    std::uint64_t firstKey;  // keys below the table's size fill the slot of their own number
+    int keys;
+    int permille;
+};
+
+TEST(HashTableHashfull, CountsTheUsedSlotsOfTheFirstThousand) {
+    const HashfullCase cases[] = {
+        {"empty", 0, 0, 0},
+        {"one slot", 0, 1, 1},
+        {"half the sample", 0, 500, 500},
+        {"the whole sample", 0, 1000, 1000},
+        {"straddling its end", 900, 200, 100},
+        {"beyond it only", 1000, 5000, 0},
+    };
+    HashTable table;
+    table.resize(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.clear();
+        // Depth 0, score 0 and the empty move: a slot is used by its bound alone.
+        for (int k = 0; k < c.keys; ++k) table.store(c.firstKey + static_cast<std::uint64_t>(k), 0, 0, UpperBound);
+        EXPECT_EQ(table.hashfull(), c.permille);
+    }
+}
+
 }  // namespace
 }  // namespace qev

@@ -145,6 +145,22 @@ TEST_F(ParallelSearchTest, ReportsCountEveryThreadsMoves) {
     EXPECT_GT(mainNodes, 0);
 }
 
+TEST_F(ParallelSearchTest, HashfullIsReadWhileTheHelpersStore) {
+    load("r2q1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2Q1RK1 w - - 0 1");
+    // A small table, so that the search uses a share of its first slots.
+    engine.search->hashTable->resize(1);
+    int last = 0;
+    bool grows = true;
+    iterativeDeepening(*engine.search, *engine.board, INT_MAX, 6, [&](const IterationReport&) {
+        // No slot is emptied while a search runs.
+        const int permille = engine.search->hashTable->hashfull();
+        grows = grows && permille >= last && permille <= 1000;
+        last = permille;
+    });
+    EXPECT_TRUE(grows);
+    EXPECT_GT(last, 0);
+}
+
 TEST(ParallelSearchThreads, CountIsClampedToTheHardware) {
     Engine engine;
     EXPECT_EQ(engine.setThreads(0), 1);
