@@ -54,10 +54,8 @@ echo "Match directory: $work"
 play_match "$qev${QEV_ARGS:+ $QEV_ARGS}" "$peer" "${positions[@]}"
 
 status=0
-# The peer's own chatter is not ours to judge. QEV answers the "rejected" replies to its
-# feature list with an error, as it does for every command it does not know.
-problems=$(grep -nE 'llegal|rror|[Ff]orfeit|[Ff]alse' "$work/xboard.debug" | grep -v '<second:' |
-  grep -v 'Error (unknown command): rejected$' || true)
+# The peer's own chatter is not ours to judge.
+problems=$(grep -nE 'llegal|rror|[Ff]orfeit|[Ff]alse' "$work/xboard.debug" | grep -v '<second:' || true)
 if [ -n "$problems" ]; then
   echo "$problems"
   echo "xboard-match: the debug log shows protocol errors or illegal moves" >&2

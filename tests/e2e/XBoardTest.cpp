@@ -126,6 +126,10 @@ TEST(XBoard, CommandsAnswersAndLog) {
          ""},
         {"limits", "st 2\nsd 3\ntime 500\notim 500\nsd -2\nst -4\ntime -1\ntime 99999999999999999\nst 99999999999\n",
          "", "st 2000\nsd 3\ntime 205\notim 500\nsd -2\nst 0\ntime 0\ntime 2147483647\nst 2147483647\n"},
+        {"st with a fraction of a second", "st 0.5\nst 1.25\nst 2.\nst .5\nst 1.x\nst -0.5\n", "",
+         "st 500\nst 1250\nst 2000\nst 2000\nst 2000\nst 0\n"},
+        {"memory and cores", "memory 64\nmemory 0\ncores 1\ncores x\n", "", "memory 64\nmemory 1\ncores 1\ncores 1\n"},
+        {"feature replies are taken in silence", "accepted ping\nrejected random\n", "", ""},
         {"bad limit numbers keep the limits", "st\nsd x\ntime 5x\notim\nst 2\nsd\notim 300\notim +\n", "",
          "st 180000\nsd 5\ntime 180000\notim 0\nst 2000\nsd 12\notim 300\notim 300\n"},
         {"nothing to take back", "undo\nremove\nforce\ne2e4\nremove\ne7e5\nundo\nundo\nundo\ne2e4\n", "",
@@ -395,6 +399,76 @@ TEST(XBoard, SetboardStartsAGameOfItsOwn) {
     EXPECT_EQ(after.output, "move d8h4\n0-1 {Black mates}\nmove d1d8\n1-0 {White mates}\n");
     EXPECT_EQ(after.log, FoolsMateLog + "sd 2\ngo\nengine move d8h4\n0-1 {Black mates}\n\nsetboard " + BackRank +
                              " b - -\nXBoard move g8h8\nengine move d1d8\n1-0 {White mates}\n\nquit\n");
+}
+
+// Commands that take the turn away end the search at once: nothing is played or sent, and the
+// command is carried out. The engine plays Black after 1.e4 with all the time it wants.
+TEST(XBoard, CommandsDuringTheSearchEndItWithoutAMove) {
+    const std::string start = "new\nnopost\nst 100000\ne2e4\n";
+    const ExchangeCase cases[] = {
+        {"force", start + "force\nd7d5\nping 1\n", "pong 1\n",
+         "new\nst 100000000\nXBoard move e2e4\nforce\nXBoard move d7d5\n"},
+        {"undo", start + "undo\nping 1\n", "pong 1\n", "new\nst 100000000\nXBoard move e2e4\nundo\n"},
+        // Two plies back, so Black's e7e5 is legal again.
+        {"remove", "new\nnopost\nst 100000\nforce\ne2e4\ne7e5\ng1f3\ngo\nremove\nforce\ne7e5\nping 1\n", "pong 1\n",
+         "new\nst 100000000\nforce\nXBoard move e2e4\nXBoard move e7e5\nXBoard move g1f3\ngo\nremove\nforce\n"
+         "XBoard move e7e5\n"},
+        {"new", start + "new\nping 1\n", "pong 1\n", "new\nst 100000000\nXBoard move e2e4\nnew\n"},
+        {"result", start + "result 1-0 {White wins}\nd7d5\nping 1\n", "pong 1\n",
+         "new\nst 100000000\nXBoard move e2e4\nXBoard move d7d5\n"},
+        {"setboard", start + "setboard " + BackRank + " w - - 0 1\nping 1\n", "pong 1\n",
+         "new\nst 100000000\nXBoard move e2e4\nsetboard " + BackRank + " w - -\n"},
+        {"quit", start + "quit\nping 1\n", "", "new\nst 100000000\nXBoard move e2e4\nquit\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session session = xboard(c.input);
+        EXPECT_EQ(session.exitStatus, 0);
+        EXPECT_EQ(session.output, c.output);
+        EXPECT_EQ(session.log, c.log);
+    }
+}
+
+TEST(XBoard, MoveNowPlaysTheBestMoveAndAPingWaitsForIt) {
+    // A search of 100000 seconds that only "?" ends; the ping sent before it is answered after
+    // the move, and the lines behind "?" wait for the move too.
+    const Session session = xboard("new\nnopost\nst 100000\ne2e4\nping 3\n?\nforce\nd2d4\nping 4\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(session.output, match, std::regex("move ([a-h][1-8][a-h][1-8])\npong 3\npong 4\n")))
+        << session.output;
+    expectLegalAfter({"e2e4"}, match[1]);
+    EXPECT_EQ(session.log, "new\nst 100000000\nXBoard move e2e4\nengine move " + std::string(match[1]) +
+                               "\nforce\nXBoard move d2d4\n");
+}
+
+// Analysis shows thinking lines of the position as it changes, answers "." with a status line,
+// plays no move, and ends on "exit".
+TEST(XBoard, AnalysisFollowsThePositionUntilExit) {
+    const Session session = xboard("nopost\nanalyze\ne2e4\n.\nundo\nsetboard " + BackRank +
+                                   " w - - 0 1\nexit\nping 1\ngo\nping 2\n");
+    const std::vector<std::string> output = testing::lines(session.output);
+    const std::regex thinking(R"(\d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][NBRQ]?)*)");
+    const std::regex status(R"(stat01: \d+ \d+ \d+ \d+ \d+( [a-h][1-8][a-h][1-8][NBRQ]?)?)");
+    ASSERT_GE(output.size(), 5u) << session.output;
+    int statusLines = 0;
+    for (std::size_t i = 0; i + 4 < output.size(); ++i) {
+        statusLines += std::regex_match(output[i], status);
+        EXPECT_TRUE(std::regex_match(output[i], thinking) || std::regex_match(output[i], status)) << output[i];
+    }
+    EXPECT_EQ(statusLines, 1) << session.output;
+    // The analysis of the mate ended by itself on its mate score.
+    EXPECT_TRUE(std::regex_match(output[output.size() - 5], std::regex(R"(\d+ (9999|10000) \d+ \d+ d1d8)"))) << session.output;
+    // After "exit" the engine plays again only when told to.
+    const std::vector<std::string> end(output.end() - 4, output.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"pong 1", "move d1d8", "1-0 {White mates}", "pong 2"}));
+    ASSERT_TRUE(session.log);
+    EXPECT_TRUE(session.log->starts_with("analyze\nXBoard move e2e4\nundo\nsetboard " + BackRank + " w - -\nexit\ngo\n"))
+        << *session.log;
+}
+
+TEST(XBoard, AnalysisRefusesAPositionWhereTheKingCanBeTaken) {
+    const Session session = xboard("force\ne2e4\nf7f6\nd1h5\nwhite\nanalyze\nexit\nping 1\n");
+    EXPECT_EQ(session.output, "Error (illegal position): analyze\npong 1\n");
 }
 
 TEST(XBoard, AnswersAndLogReachTheGuiBeforeItsNextLine) {
