@@ -156,6 +156,8 @@ auto XBoardSession::searchReadingInput(const InputLines::Screen& screen, const R
     search.rootProgress = {};
     search.stopRequested = [&] {
         input.look(screen);
+        // Input that has ended brings no "exit": an analysis ends with it.
+        if (analysing && input.ended()) interrupt = Interrupt::Abandon;
         return interrupt != Interrupt::None;
     };
     struct ClearHook {

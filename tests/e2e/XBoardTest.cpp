@@ -466,6 +466,12 @@ TEST(XBoard, AnalysisFollowsThePositionUntilExit) {
         << *session.log;
 }
 
+TEST(XBoard, AnalysisEndsWithTheInput) {
+    const Session session = xboard("nopost\nanalyze\n");
+    EXPECT_EQ(session.exitStatus, 0);
+    EXPECT_EQ(session.log, "analyze\n");
+}
+
 TEST(XBoard, AnalysisRefusesAPositionWhereTheKingCanBeTaken) {
     const Session session = xboard("force\ne2e4\nf7f6\nd1h5\nwhite\nanalyze\nexit\nping 1\n");
     EXPECT_EQ(session.output, "Error (illegal position): analyze\npong 1\n");
