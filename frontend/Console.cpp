@@ -80,9 +80,9 @@ void printBoard(const Board& board) {
                 board.sideToMove == White ? "White" : "Black", fen.c_str());
 }
 
-// A move in coordinate notation (e2e4, e7e8Q) or in standard algebraic notation (Nf3, exd5, O-O, e8=Q).
+// A move in coordinate notation (e2e4, e7e8Q or e7e8q) or in standard algebraic notation (Nf3, exd5, O-O, e8=Q).
 Move readMove(Board& board, const std::string& token) {
-    const Move move = parseMove(board, token);
+    const Move move = parseMoveEitherCase(board, token);
     return move.isEmpty() ? parseSan(board, token) : move;
 }
 
