@@ -29,10 +29,6 @@ std::optional<ProgramCommand> commandOf(std::string_view word) {
     return std::nullopt;
 }
 
-const char* commandName(ProgramCommand command) {
-    return command == ProgramCommand::Uci ? "uci" : command == ProgramCommand::XBoard ? "xboard" : "bench";
-}
-
 }  // namespace
 
 void printProgramHelp() {
@@ -52,7 +48,7 @@ void printProgramHelp() {
 
 std::optional<ProgramArguments> parseProgramArguments(int count, const char* const* arguments, std::string& error) {
     ProgramArguments parsed;
-    bool commandSeen = false;
+    std::string_view commandWord;  // the first command's, to name it when another follows
     for (int i = 0; i < count; ++i) {
         const std::string_view name(arguments[i]);
         // Help asks for nothing else: what follows it is not read.
@@ -61,12 +57,11 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
             return parsed;
         }
         if (const auto command = commandOf(name)) {
-            if (commandSeen) {
-                error = "one command only, not \"" + std::string(commandName(parsed.command)) + "\" and \"" +
-                        std::string(name) + "\"";
+            if (!commandWord.empty()) {
+                error = "one command only, not \"" + std::string(commandWord) + "\" and \"" + std::string(name) + "\"";
                 return std::nullopt;
             }
-            commandSeen = true;
+            commandWord = name;
             parsed.command = *command;
             // The bench's depth is the word after it when that is a number.
             const bool depthFollows = i + 1 < count && arguments[i + 1][0] >= '0' && arguments[i + 1][0] <= '9';
