@@ -31,7 +31,15 @@ std::string moveToText(const Move& move) {
     return text;
 }
 
-Move parseMove(Board& board, std::string_view text) {
+namespace {
+
+// The piece a promotion letter chooses: the one it names, else the queen.
+int promotionChoice(char letter, bool eitherCase) {
+    if (eitherCase && letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    return letter == 'R' ? Rook : letter == 'B' ? Bishop : letter == 'N' ? Knight : Queen;
+}
+
+Move matchMove(Board& board, std::string_view text, bool eitherCase) {
     const auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     if (text.size() < 4 || !isFile(text[0]) || !isDigit(text[1]) || !isFile(text[2]) || !isDigit(text[3])) {
@@ -46,15 +54,19 @@ Move parseMove(Board& board, std::string_view text) {
         const Move& move = list->moves[i];
         if (move.from != from || move.to != to) continue;
         if (!move.isPromotion) return move;
-        // No letter, or one that names no promotion piece, chooses the queen.
-        const char choice = text.size() > 4 ? text[4] : '\0';
-        const int piece = choice == 'R' ? Rook : choice == 'B' ? Bishop : choice == 'N' ? Knight : Queen;
+        const int piece = promotionChoice(text.size() > 4 ? text[4] : '\0', eitherCase);
         const auto place = std::find(PromotionPieces.begin(), PromotionPieces.end(), piece) - PromotionPieces.begin();
         assert(list->moves[i + place].promotion == piece);
         return list->moves[i + place];
     }
     return Move();
 }
+
+}  // namespace
+
+Move parseMove(Board& board, std::string_view text) { return matchMove(board, text, false); }
+
+Move parseMoveEitherCase(Board& board, std::string_view text) { return matchMove(board, text, true); }
 
 bool sameMove(const Move& a, const Move& b) {
     return a.from == b.from && a.to == b.to && a.isPromotion == b.isPromotion &&

@@ -40,7 +40,11 @@ std::string rankText(int square);
 std::string moveToText(const Move& move);
 
 // Matches text against the legal moves of the board; the all-zero move when none matches.
+// The promotion letter is upper case (e7e8N); no letter, or any other, chooses the queen.
 Move parseMove(Board& board, std::string_view text);
+// The same, but a lower-case promotion letter names its piece too (e7e8n is a knight): a move
+// as a person or a GUI writes it, at the console and from xboard.
+Move parseMoveEitherCase(Board& board, std::string_view text);
 
 // The same move on the board: squares and promotion choice. The other fields may be
 // stale in a stored move, so they are not compared.

@@ -80,9 +80,9 @@ void printBoard(const Board& board) {
                 board.sideToMove == White ? "White" : "Black", fen.c_str());
 }
 
-// A move in coordinate notation (e2e4, e7e8Q) or in standard algebraic notation (Nf3, exd5, O-O, e8=Q).
+// A move in coordinate notation (e2e4, e7e8Q or e7e8q) or in standard algebraic notation (Nf3, exd5, O-O, e8=Q).
 Move readMove(Board& board, const std::string& token) {
-    const Move move = parseMove(board, token);
+    const Move move = parseMoveEitherCase(board, token);
     return move.isEmpty() ? parseSan(board, token) : move;
 }
 
@@ -117,12 +117,7 @@ void computerMove(ConsoleState& state) {
 int runConsole(const ProgramArguments& arguments) {
     auto engine = std::make_unique<Engine>();
     // Before the banner: a weights file that is refused ends the program before it begins.
-    std::string error, note;
-    if (!applyProgramArguments(arguments, *engine, error, note)) {
-        std::fprintf(stderr, "qev: %s\n", error.c_str());
-        return 2;
-    }
-    if (!note.empty()) std::fprintf(stderr, "qev: %s\n", note.c_str());
+    if (!setUpEngine(arguments, *engine)) return 2;
     std::printf("\nQEV Chess engine, \"Vexmoor\"\nversion 0.8 rev 4 KX, 21/5/07\n\n\"help\" displays a list of commands.\n\n");
     currentEngine = engine.get();
     // Declared after the engine, so the pointer is cleared before the engine goes.

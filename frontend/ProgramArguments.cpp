@@ -1,5 +1,6 @@
 #include "frontend/ProgramArguments.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "board/WordsAndNumbers.h"
@@ -20,12 +21,62 @@ std::optional<long long> readCount(const char* text, long long low, long long hi
     return decimal->value;
 }
 
+// The command a word names, if any.
+std::optional<ProgramCommand> commandOf(std::string_view word) {
+    if (word == "uci") return ProgramCommand::Uci;
+    if (word == "xboard") return ProgramCommand::XBoard;
+    if (word == "bench") return ProgramCommand::Bench;
+    return std::nullopt;
+}
+
 }  // namespace
+
+void printProgramHelp() {
+    std::printf("%s\n", ProgramUsage);
+    std::printf("Without a command qev starts the console at the prompt \"qev> \"; \"help\" there lists its commands.\n");
+    std::printf("  uci             starts in the UCI protocol, for a GUI\n");
+    std::printf("  xboard          starts in the XBoard protocol, for a GUI\n");
+    std::printf("  bench [DEPTH]   searches the bench positions to DEPTH (1 to %d, default %d), one line each,\n"
+                "                  then prints the node total, the time and the speed, as qev-tool bench does\n",
+                MaxBenchDepth, DefaultBenchDepth);
+    std::printf("  --threads N     searches on N threads (default 1, at most the hardware threads)\n");
+    std::printf("  --hash MIB      gives the transposition table MIB MiB (%d to %d, default %d)\n",
+                HashTable::MinMegabytes, HashTable::MaxMegabytes, HashTable::DefaultMegabytes);
+    std::printf("  --weights FILE  plays with the tunable weights of a weights file\n");
+    std::printf("  -h, --help      prints this help\n");
+}
 
 std::optional<ProgramArguments> parseProgramArguments(int count, const char* const* arguments, std::string& error) {
     ProgramArguments parsed;
+    std::string_view commandWord;  // the first command's, to name it when another follows
     for (int i = 0; i < count; ++i) {
         const std::string_view name(arguments[i]);
+        // Help asks for nothing else: what follows it is not read.
+        if (name == "--help" || name == "-h") {
+            parsed.command = ProgramCommand::Help;
+            return parsed;
+        }
+        if (const auto command = commandOf(name)) {
+            if (!commandWord.empty()) {
+                error = "one command only, not \"" + std::string(commandWord) + "\" and \"" + std::string(name) + "\"";
+                return std::nullopt;
+            }
+            commandWord = name;
+            parsed.command = *command;
+            // The bench's depth is the word after it when that is a number.
+            const bool depthFollows = i + 1 < count && arguments[i + 1][0] >= '0' && arguments[i + 1][0] <= '9';
+            if (*command == ProgramCommand::Bench && depthFollows) {
+                const char* value = arguments[++i];
+                const auto depth = readCount(value, 1, MaxBenchDepth);
+                if (!depth) {
+                    error = "bench takes a depth from 1 to " + std::to_string(MaxBenchDepth) + ", not \"" +
+                            std::string(value) + "\"";
+                    return std::nullopt;
+                }
+                parsed.benchDepth = static_cast<int>(*depth);
+            }
+            continue;
+        }
         if (name != "--threads" && name != "--hash" && name != "--weights") {
             error = "unknown argument \"" + std::string(name) + "\"";
             return std::nullopt;
@@ -71,6 +122,16 @@ bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine, st
     }
     // After the table: the helpers search the one the engine keeps.
     engine.setThreads(arguments.threads);
+    return true;
+}
+
+bool setUpEngine(const ProgramArguments& arguments, Engine& engine) {
+    std::string error, note;
+    if (!applyProgramArguments(arguments, engine, error, note)) {
+        std::fprintf(stderr, "qev: %s\n", error.c_str());
+        return false;
+    }
+    if (!note.empty()) std::fprintf(stderr, "qev: %s\n", note.c_str());
     return true;
 }
 

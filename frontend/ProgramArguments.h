@@ -1,18 +1,32 @@
 #pragma once
-// The program's optional arguments, for the console and the XBoard mode (whose protocol
-// cannot pass them): qev [--threads N] [--hash MIB] [--weights FILE]. Without any, every mode
-// is as it always was: one thread, the default table and the built-in weights.
+// The program's arguments: qev [--threads N] [--hash MIB] [--weights FILE] [uci | xboard | bench [DEPTH]],
+// or qev --help. The options reach every mode, the XBoard one included, whose protocol cannot
+// pass them. Without any, qev is the console as it always was: one thread, the default table
+// and the built-in weights.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "frontend/Bench.h"
 
 namespace qev {
 
 class Engine;
 
-inline constexpr const char* ProgramUsage = "usage: qev [--threads N] [--hash MIB] [--weights FILE]";
+inline constexpr const char* ProgramUsage =
+    "usage: qev [--threads N] [--hash MIB] [--weights FILE] [uci | xboard | bench [DEPTH]]\n"
+    "       qev --help";
+
+// What --help prints on standard output: the usage, then each command and option.
+void printProgramHelp();
+
+// The console unless a command word or --help says otherwise.
+enum class ProgramCommand : std::uint8_t { Console, Help, Uci, XBoard, Bench };
 
 struct ProgramArguments {
+    ProgramCommand command = ProgramCommand::Console;
+    int benchDepth = DefaultBenchDepth;
     int threads = 1;
     int hashMebibytes = 0;  // 0: the default table; otherwise within the table's bounds
     std::string weightsFile;  // empty: the built-in weights
@@ -27,5 +41,8 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
 // the reason in error, when the weights file is refused (the engine then keeps the built-in
 // weights); a table whose memory is not there only leaves a note, and the default table.
 bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine, std::string& error, std::string& note);
+// The same, with its messages on standard error: the note, or the reason the program then ends
+// with status 2 (false).
+bool setUpEngine(const ProgramArguments& arguments, Engine& engine);
 
 }  // namespace qev

@@ -204,7 +204,7 @@ public:
     UciSession(const UciSession&) = delete;
     UciSession& operator=(const UciSession&) = delete;
 
-    int run();
+    int run(UciStart start);
 
 private:
     bool dispatch(std::string_view line);  // false on "quit"
@@ -418,12 +418,14 @@ bool UciSession::dispatch(std::string_view line) {
     return true;
 }
 
-int UciSession::run() {
+int UciSession::run(UciStart start) {
     engine.newGame(true);
-    // Ends the console's prompt line, so the GUI's first line is the handshake.
-    std::printf("\n");
-    // The console read the "uci" that brought us here.
-    handshake();
+    if (start == UciStart::AfterConsole) {
+        // Ends the console's prompt line, so the GUI's first line is the handshake.
+        std::printf("\n");
+        // The console read the "uci" that brought us here.
+        handshake();
+    }
     std::string line;
     while (input.next(line)) {
         if (!dispatch(line)) return 0;
@@ -433,9 +435,9 @@ int UciSession::run() {
 
 }  // namespace
 
-int runUci(Engine& engine) {
+int runUci(Engine& engine, UciStart start) {
     UciSession session(engine);
-    return session.run();
+    return session.run(start);
 }
 
 }  // namespace qev

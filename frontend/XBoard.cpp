@@ -240,12 +240,8 @@ void XBoardSession::playEngineMove() {
 
 void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
     // A full game history leaves no room for the search, so a further move is refused.
-    // xboard writes the promotion piece in lower case (e7e8n), where the notation's letter is
-    // upper case and any other reads as a queen: the GUI's knight must not become a queen.
-    std::string text(line);
-    if (text.size() >= 5 && (text[4] == 'n' || text[4] == 'b' || text[4] == 'r'))
-        text[4] = static_cast<char>(text[4] - 'a' + 'A');
-    const Move move = engine.board->historyCount < MaxGamePlies ? parseMove(*engine.board, text) : Move();
+    // xboard writes the promotion piece in lower case (e7e8n).
+    const Move move = engine.board->historyCount < MaxGamePlies ? parseMoveEitherCase(*engine.board, line) : Move();
     // A side that may take the king stands in a position no game reaches: the capture is refused.
     if (move.isEmpty() || (move.isCapture && move.capturedPiece == King)) {
         const std::string error = "Error (unknown command): " + std::string(word) + "\n";

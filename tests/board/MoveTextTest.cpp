@@ -40,18 +40,31 @@ TEST(MoveText, ParseAcceptsOnlyLegalMovesAndIgnoresTrailingText) {
     EXPECT_EQ(board.historyCount, 0);
 }
 
+// The piece of parseMove, then of parseMoveEitherCase, which differ only in the lower-case letters.
 TEST(MoveText, PromotionLetterChoosesThePiece) {
     auto board = boardFromFen("7k/4P3/8/8/8/8/8/4K3 w - -");
     struct Case {
         const char* text;
         int piece;
+        int eitherCasePiece;
     };
-    for (const Case c : {Case{"e7e8Q", Queen}, Case{"e7e8", Queen}, Case{"e7e8q", Queen}, Case{"e7e8n", Queen},
-                         Case{"e7e8x", Queen}, Case{"e7e8N", Knight}, Case{"e7e8R", Rook}, Case{"e7e8B", Bishop}}) {
+    constexpr Case Cases[] = {
+        {"e7e8Q", Queen, Queen}, {"e7e8", Queen, Queen},    {"e7e8q", Queen, Queen},   {"e7e8n", Queen, Knight},
+        {"e7e8b", Queen, Bishop}, {"e7e8r", Queen, Rook},   {"e7e8x", Queen, Queen},   {"e7e8k", Queen, Queen},
+        {"e7e8K", Queen, Queen},  {"e7e8N", Knight, Knight}, {"e7e8R", Rook, Rook},    {"e7e8B", Bishop, Bishop},
+        {"e7e8nb", Queen, Knight},
+    };
+    for (const Case& c : Cases) {
         const Move move = parseMove(*board, c.text);
         EXPECT_EQ(move.isPromotion, 1) << c.text;
         EXPECT_EQ(move.promotion, c.piece) << c.text;
+        const Move eitherCase = parseMoveEitherCase(*board, c.text);
+        EXPECT_EQ(eitherCase.isPromotion, 1) << c.text;
+        EXPECT_EQ(eitherCase.promotion, c.eitherCasePiece) << c.text;
     }
+    // Only the promotion letter may be lower case: the squares are as parseMove reads them.
+    for (const char* text : {"E7E8n", "e7e9n", "e7"}) EXPECT_TRUE(parseMoveEitherCase(*board, text).isEmpty()) << text;
+    EXPECT_EQ(moveToText(parseMoveEitherCase(*board, "e1d1n")), "e1d1");
 }
 
 TEST(MoveText, CastlingAndEnPassantAsKingAndPawnMoves) {

@@ -122,6 +122,38 @@ TEST(Console, MovesInStandardAlgebraicNotation) {
     EXPECT_NE(mate.find("\nFEN: rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n"), std::string::npos);
 }
 
+// A pawn on b7 that can take the rook on a8: the letter, in either case, names the piece; no
+// letter or one that names no piece gives a queen, and book notation reads as before.
+TEST(Console, PromotionLetterChoosesThePiece) {
+    const std::string toPromotion = "a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6 ";
+    const std::string prompts = Banner + "qev> qev> qev> qev> qev> qev> qev> qev> qev> qev> ";
+    struct Case {
+        const char* move;
+        char piece;
+    };
+    constexpr Case Cases[] = {
+        {"b7a8n", 'N'}, {"b7a8b", 'B'}, {"b7a8r", 'R'}, {"b7a8q", 'Q'}, {"b7a8N", 'N'}, {"b7a8B", 'B'},
+        {"b7a8R", 'R'}, {"b7a8Q", 'Q'}, {"b7a8", 'Q'},  {"b7a8k", 'Q'}, {"b7a8x", 'Q'}, {"bxa8=N", 'N'},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.move);
+        EXPECT_EQ(console(toPromotion + c.move + " board\n"),
+                  prompts + "8  " + static_cast<char>(c.piece) +
+                      " . . q k b n r\n"
+                      "7  . . p p p p p p\n"
+                      "6  . . n . . . . .\n"
+                      "5  . . . . . . . .\n"
+                      "4  . . . . . . . .\n"
+                      "3  . . . . . . . .\n"
+                      "2  . P P P P P P P\n"
+                      "1  R N B Q K B N R\n"
+                      "   a b c d e f g h\n"
+                      "Black to move\n"
+                      "FEN: " + static_cast<char>(c.piece) + "2qkbnr/2pppppp/2n5/8/8/8/1PPPPPPP/RNBQKBNR b KQk -\n"
+                      "qev> ");
+    }
+}
+
 TEST(Console, FullGameRefusesFurtherMoves) {
     std::string input;
     for (const auto& move : testing::knightShuffle(640)) input += move + " ";

@@ -1,5 +1,5 @@
-// qev's optional arguments and the tool's --threads: the multi-thread searches through the
-// real binaries. Their node counts depend on the threads' timing, so only the moves are compared.
+// qev's arguments and the tool's --threads: --help, the commands, and the multi-thread searches
+// through the real binaries. Their node counts depend on the threads' timing, so only the moves are compared.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,7 +19,11 @@ using testing::Banner;
 using testing::lines;
 using testing::runProcess;
 
-const std::string Usage = "usage: qev [--threads N] [--hash MIB] [--weights FILE]\n";
+const std::string Usage =
+    "usage: qev [--threads N] [--hash MIB] [--weights FILE] [uci | xboard | bench [DEPTH]]\n"
+    "       qev --help\n";
+// What the console prints before a protocol mode's first line: its banner and prompt.
+const std::string ConsoleOpening = Banner + "qev> ";
 
 TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
     struct Case {
@@ -28,7 +32,15 @@ TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
     };
     const Case cases[] = {
         {{"--bogus"}, "unknown argument \"--bogus\""},
-        {{"xboard"}, "unknown argument \"xboard\""},
+        {{"console"}, "unknown argument \"console\""},
+        {{"-x"}, "unknown argument \"-x\""},
+        {{"uci", "xboard"}, "one command only, not \"uci\" and \"xboard\""},
+        {{"bench", "--threads", "2", "bench"}, "one command only, not \"bench\" and \"bench\""},
+        {{"bench", "0"}, "bench takes a depth from 1 to 64, not \"0\""},
+        {{"bench", "65"}, "bench takes a depth from 1 to 64, not \"65\""},
+        {{"bench", "5x"}, "bench takes a depth from 1 to 64, not \"5x\""},
+        {{"bench", "3", "4"}, "unknown argument \"4\""},
+        {{"--threads", "--help"}, "--threads takes a count of 1 or more, not \"--help\""},
         {{"--threads"}, "--threads needs a number"},
         {{"--threads", "0"}, "--threads takes a count of 1 or more, not \"0\""},
         {{"--threads", "-2"}, "--threads takes a count of 1 or more, not \"-2\""},
@@ -104,6 +116,81 @@ TEST(ProgramArguments, ConsoleAndXBoardPlayOnSeveralThreads) {
     result = runProcess(QEV_BINARY, {"--threads", "2"}, "xboard\nprotover 2\nsd 3\ngo\n", directory.path());
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(std::regex_search(result.output, std::regex("\nmove [a-h][1-8][a-h][1-8]\n"))) << result.output;
+}
+
+// The usage, then a line for each command and option; nothing is run, whatever follows.
+TEST(ProgramArguments, HelpPrintsTheUsageAndEachCommandAndOption) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"},
+                                                 std::vector<std::string>{"--threads", "2", "uci", "--help", "x"}}) {
+        SCOPED_TRACE(args[0]);
+        const auto result = runProcess(QEV_BINARY, args, "quit\n");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.errors, "");
+        ASSERT_TRUE(result.output.starts_with(Usage)) << result.output;
+        for (const char* entry : {"uci ", "xboard ", "bench [DEPTH] ", "--threads N ", "--hash MIB ", "--weights FILE ",
+                                  "-h, --help "}) {
+            EXPECT_NE(result.output.find("\n  " + std::string(entry)), std::string::npos) << entry;
+        }
+    }
+}
+
+// qev bench is qev-tool bench: the same lines, node for node; only the time and speed differ.
+TEST(ProgramArguments, BenchIsTheToolsBench) {
+    const auto withoutTime = [](const std::string& output) {
+        return std::regex_replace(output, std::regex(" \\d+ ms \\d+ nps\n$"), "\n");
+    };
+    const auto engine = runProcess(QEV_BINARY, {"bench", "4"}, "");
+    const auto tool = runProcess(QEV_TOOL_BINARY, {"bench", "4"}, "");
+    EXPECT_EQ(engine.exitStatus, 0);
+    EXPECT_EQ(engine.errors, "");
+    EXPECT_EQ(tool.exitStatus, 0);
+    ASSERT_EQ(lines(engine.output).size(), 10u) << engine.output;
+    EXPECT_TRUE(std::regex_search(engine.output, std::regex("\n\\d+ nodes \\d+ ms \\d+ nps\n$"))) << engine.output;
+    EXPECT_EQ(withoutTime(engine.output), withoutTime(tool.output));
+}
+
+// qev uci and qev xboard answer the GUI's first lines as the console does once it has read
+// the GUI's first word, without the console's banner and prompt; the options reach the mode.
+TEST(ProgramArguments, ProtocolFromTheStartAnswersAsTheConsoleDoes) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string command;
+        std::string input;
+        std::string opening;  // what it prints for the empty line that ends the console's prompt line
+        std::string answered;  // the sign that the GUI was answered
+    };
+    const Case cases[] = {
+        // The console prints the handshake for the "uci" it read; here the GUI's own "uci" gets it, once.
+        {{}, "uci", "uci\nisready\nquit\n", "", "\nuciok\nreadyok\n"},
+        {{"--threads", "2", "--hash", "2"}, "uci", "uci\nisready\nquit\n", "", "\nuciok\nreadyok\n"},
+        // The mode reads the GUI's "xboard" line itself, as a repeated one after the console.
+        {{}, "xboard", "xboard\nprotover 2\nping 7\nquit\n", "\nfeature done=0\n", "\nfeature done=1\npong 7\n"},
+        {{"--threads", "2"}, "xboard", "xboard\nprotover 2\nping 7\nquit\n", "\nfeature done=0\n",
+         "\nfeature done=1\npong 7\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + " " + std::to_string(c.options.size()));
+        testing::TempDirectory directory;
+        std::vector<std::string> args = c.options;
+        args.push_back(c.command);
+        const auto direct = runProcess(QEV_BINARY, args, c.input, directory.path());
+        const auto console = runProcess(QEV_BINARY, c.options, c.input, directory.path());
+        EXPECT_EQ(direct.exitStatus, 0);
+        EXPECT_EQ(direct.errors, "");
+        ASSERT_TRUE(console.output.starts_with(ConsoleOpening + "\n")) << console.output;
+        EXPECT_EQ(direct.output, c.opening + console.output.substr(ConsoleOpening.size() + 1));
+        EXPECT_NE(direct.output.find(c.answered), std::string::npos) << direct.output;
+    }
+
+    // A refused weights file ends each command before it begins.
+    for (const char* command : {"uci", "xboard", "bench"}) {
+        SCOPED_TRACE(command);
+        testing::TempDirectory directory;
+        const auto result = runProcess(QEV_BINARY, {"--weights", "missing.txt", command}, "quit\n", directory.path());
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.output, "");
+        EXPECT_NE(result.errors.find("missing.txt"), std::string::npos) << result.errors;
+    }
 }
 
 TEST(ProgramArguments, ToolSearchesOnSeveralThreads) {
