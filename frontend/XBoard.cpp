@@ -239,18 +239,20 @@ void XBoardSession::playEngineMove() {
 }
 
 void XBoardSession::playGuiMove(std::string_view line, std::string_view word) {
-    // A full game history leaves no room for the search, so a further move is refused.
-    // xboard writes the promotion piece in lower case (e7e8n).
-    const Move move = engine.board->historyCount < MaxGamePlies ? parseMoveEitherCase(*engine.board, line) : Move();
-    // A side that may take the king stands in a position no game reaches: the capture is refused.
-    if (move.isEmpty() || (move.isCapture && move.capturedPiece == King)) {
+    // A full game history leaves no room for the search, so a further move is refused; so is
+    // every move of a side that could take the king, a position no game reaches, in which no
+    // move is generated. xboard writes the promotion piece in lower case (e7e8n).
+    Board& board = *engine.board;
+    const bool playable = board.historyCount < MaxGamePlies && !leavesKingCapturable(board.sideToMove);
+    const Move move = playable ? parseMoveEitherCase(board, line) : Move();
+    if (move.isEmpty()) {
         const std::string error = "Error (unknown command): " + std::string(word) + "\n";
         // Written by its length: the word may hold a NUL.
         std::fwrite(error.data(), 1, error.size(), stdout);
         logLine(error);
         return;
     }
-    engine.board->makeMove(move);
+    board.makeMove(move);
     announceResult();
     logLine("XBoard move " + moveToText(move));
 }
