@@ -115,6 +115,8 @@ Move Engine::thinkAndPlay(const MoveLimits& limits, const std::function<bool()>&
 
 int Engine::setThreads(int count) { return search->setThreads(count); }
 
+void Engine::setSearchProfile(SearchProfile profile) { search->setProfile(profile); }
+
 int mateOrStalemate(Board& board) {
     if (board.generateMoves()->count > 0) return inProgress;
     return noMoveResult(board);

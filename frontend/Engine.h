@@ -7,6 +7,7 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "eval/EvaluationParameters.h"
+#include "search/SearchProfile.h"
 #include "search/TimeControl.h"
 
 namespace qev {
@@ -45,6 +46,8 @@ public:
     // The threads of every later search, clamped to 1 .. hardwareThreads(); returns the count
     // set. With one (the default) the search is the single-threaded one.
     int setThreads(int count);
+    // The search rules of every later search (the designed ones by default).
+    void setSearchProfile(SearchProfile profile);
     static const char* resultText(int result);
     // Gives the transposition table this many MiB (see HashTable::resize), every slot empty;
     // false when the memory is not there and the table has kept its default size.

@@ -63,8 +63,14 @@ int Search::setThreads(int count) {
     helpers.clear();
     for (int number = 1; number < wanted; ++number) {
         helpers.push_back(std::make_unique<HelperThread>(evaluation->parameters, *table, number));
+        helpers.back()->search.setProfile(searchProfile);
     }
     return wanted;
+}
+
+void Search::setProfile(SearchProfile profile) {
+    searchProfile = profile;
+    for (auto& helper : helpers) helper->search.setProfile(profile);
 }
 
 void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::int64_t deadline) {

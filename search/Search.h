@@ -15,6 +15,7 @@
 #include "eval/EvaluationTables.h"
 #include "search/HashTable.h"
 #include "search/MoveOrdering.h"
+#include "search/SearchProfile.h"
 
 namespace qev {
 
@@ -140,6 +141,10 @@ public:
     // without a root move of its own (a bound cuts off before any move is recorded).
     bool rootCutoffs = true;
 
+    // The rules of every later search, this thread's and its helpers'. Not while a search runs.
+    SearchProfile profile() const { return searchProfile; }
+    void setProfile(SearchProfile profile);
+
     // The threads beside this one that a parallel search runs (none: one thread).
     int threads() const { return static_cast<int>(helpers.size()) + 1; }
     // From 1 to hardwareThreads(); returns the count set.
@@ -149,6 +154,7 @@ public:
     std::int64_t helperNodes = 0;
 
 private:
+    SearchProfile searchProfile = SearchProfile::Designed;
     // Thrown at the clock check and caught in searchIteration, which takes back the path.
     struct Abort {};
 
