@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cmath>
+#include <utility>
 
 #include "board/Board.h"
 #include "search/MoveOrdering.h"
@@ -30,11 +32,78 @@ bool extensionsAllowed(int newPly, int iterationDepth) {
     return iterationDepth >= 31 || newPly <= (1 << iterationDepth);
 }
 
+// The strong profile's check extension stops at twice the iteration depth: a line of checks
+// is followed to its end, but cannot make one iteration cost as much as many.
+bool checkExtensionAllowed(int newPly, int iterationDepth) { return newPly < 2 * iterationDepth; }
+
+// A mate score counts from the root in the search and from the node in the table, so a mate
+// found through a transposition keeps its true distance.
+int toTable(int score, int ply) { return score > MateBand ? score + ply : score < -MateBand ? score - ply : score; }
+int fromTable(int score, int ply) { return score > MateBand ? score - ply : score < -MateBand ? score + ply : score; }
+
+// Reverse futility: a node whose static evaluation beats beta by this much a ply of depth left
+// is taken as a cutoff; only near the frontier, where the margin covers what a few plies can change.
+constexpr int ReverseFutilityDepth = 6, ReverseFutilityMargin = 85;
+// Futility: a quiet move that does not check, at a node whose evaluation plus the margin of
+// its depth stays at or below alpha, is not searched: it would need to win material to matter.
+constexpr int FutilityDepth = 3;
+constexpr int FutilityMargin[FutilityDepth + 1] = {0, 130, 260, 400};
+// Late-move pruning: near the frontier, quiet moves after this many searched ones (the order
+// puts the promising first) are not searched at all.
+constexpr int LateMovePruningDepth = 3;
+constexpr int LateMoveCount[LateMovePruningDepth + 1] = {0, 5, 8, 13};
+// Late-move reductions: quiet moves after the first few are searched this much shallower, more
+// the deeper the node and the later the move; one that beats alpha is searched again in full.
+constexpr int ReductionMinDepth = 3, ReductionFirstMoves = 3;
+// The null move's reduction grows with the depth left.
+int strongNullMoveDepth(int depth) { return depth - 3 - depth / 4; }
+// Below this much material besides pawns and king a null move's cutoff is verified by a real
+// search: zugzwang is common there.
+constexpr int NullVerificationMaterial = 1000, NullVerificationDepth = 6;
+
+struct ReductionTable {
+    int plies[64][64];
+    ReductionTable() : plies{} {
+        for (int depth = 1; depth < 64; ++depth)
+            for (int moves = 1; moves < 64; ++moves)
+                plies[depth][moves] = static_cast<int>(0.75 + std::log(depth) * std::log(moves) / 2.25);
+    }
+};
+const ReductionTable Reductions;
+
+// Picks the best scored move of the rest of the list to place i; equal scores keep the
+// generator's order, so the strong profile's search is the same every time.
+void pickMove(MoveList& list, int (&scores)[MoveListCapacity], int i) {
+    int best = i;
+    for (int j = i + 1; j < list.count; ++j)
+        if (scores[j] > scores[best]) best = j;
+    if (best != i) {
+        std::swap(list.moves[i], list.moves[best]);
+        std::swap(scores[i], scores[best]);
+    }
+}
+
 }  // namespace
 
-int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
+template <typename Rules>
+int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
+    constexpr bool strong = Rules::strong;
     // 1. Abandon the whole search once the deadline has passed.
-    checkClock();
+    if constexpr (strong) {
+        if (nodeLimit > 0 && nodes >= nodeLimit && deadline != NoDeadline) throw Abort{};
+        if (nodes >= nextClockCheck) {
+            nextClockCheck = nodes + 1024;
+            checkClockNow();
+        }
+    } else {
+        checkClock();
+    }
+    // The node that verifies a null move's cutoff tries no null move itself.
+    bool verifying = false;
+    if constexpr (Rules::nullMoveVerification) {
+        verifying = verifyingNullMove;
+        verifyingNullMove = false;
+    }
     const int p = ply;
     assert(p < MaxPly && depth >= 0);
     pvLength[p] = p;
@@ -51,14 +120,35 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
         }
     }
 
-    if (depth == 0) return quiesce(board, alpha, beta);
+    if (depth == 0) return quiesceWith<Rules>(board, alpha, beta);
+
+    // A window wider than a null window: a node on the principal variation, never pruned.
+    const bool pvNode = beta - alpha > 1;
+    if constexpr (strong) {
+        // No mate can be nearer than this ply: the window shrinks to the mates still possible.
+        alpha = std::max(alpha, p - MateScore);
+        beta = std::min(beta, MateScore - p - 1);
+        if (alpha >= beta) return alpha;
+    }
 
     // 4. Table cutoffs.
     // A root that searches only some moves takes no cutoff; nor does the main thread's root
     // while helper threads fill the table.
     const bool filtered = p == 0 && rootFiltered;
     const HashEntry* entry = (p != 0 || rootCutoffs) && !filtered ? table->probe(key) : nullptr;
-    if (entry != nullptr && entry->depth >= depth) {
+    Move tableMove;
+    if constexpr (strong) {
+        if (entry != nullptr) {
+            tableMove = entry->move();
+            const int stored = fromTable(entry->score, p);
+            // Not on the principal variation, whose line the table may not hold whole.
+            if (!pvNode && entry->depth >= depth &&
+                (entry->bound == ExactScore || (entry->bound == LowerBound && stored >= beta) ||
+                 (entry->bound == UpperBound && stored <= alpha))) {
+                return stored;
+            }
+        }
+    } else if (entry != nullptr && entry->depth >= depth) {
         const int stored = entry->score;
         switch (entry->bound) {
             case ExactScore:
@@ -79,11 +169,41 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     countMaterial(board);
     const int side = board.sideToMove;
     const bool inCheck = board.isAttacked(board.kingSquare[side], side);
+    // The strong profile's pruning reads the static evaluation; it means nothing in check.
+    int staticEval = -MateScore;
+    if constexpr (strong) {
+        if (!inCheck) staticEval = evaluation->evaluate(board);
+    }
+    // 5a. Reverse futility.
+    if constexpr (Rules::reverseFutility) {
+        if (!pvNode && !inCheck && p > 0 && depth <= ReverseFutilityDepth && beta > -MateBand && beta < MateBand &&
+            staticEval - ReverseFutilityMargin * depth >= beta) {
+            return staticEval;
+        }
+    }
 
     // 5. Null move: if passing still holds beta, a real move will too.
     bool threat = false;
     const bool afterNullMove = board.historyCount > 0 && board.history[board.historyCount - 1].isNullMove;
-    if (p >= 2 && !inCheck && !afterNullMove && nonPawnMaterial[side] > NullMoveMaterial) {
+    if constexpr (strong) {
+        const int pieces = nonPawnMaterial[side] - evaluation->pieceValue[King];
+        if (!pvNode && !inCheck && p > 0 && !afterNullMove && !verifying && pieces > 0 && staticEval >= beta &&
+            beta < MateBand && depth >= 2) {
+            board.makeNullMove();
+            ++ply;
+            const int reduced = strongNullMoveDepth(depth);
+            const int nullScore = reduced > 0 ? -alphaBetaWith<Rules>(board, reduced, -beta, -beta + 1)
+                                              : -quiesceWith<Rules>(board, -beta, -beta + 1);
+            board.unmakeMove();
+            --ply;
+            if (nullScore >= beta) {
+                if constexpr (!Rules::nullMoveVerification) return beta;
+                if (pieces >= NullVerificationMaterial || depth < NullVerificationDepth) return beta;
+                verifyingNullMove = true;
+                if (alphaBetaWith<Rules>(board, reduced, beta - 1, beta) >= beta) return beta;
+            }
+        }
+    } else if (p >= 2 && !inCheck && !afterNullMove && nonPawnMaterial[side] > NullMoveMaterial) {
         board.makeNullMove();
         ++ply;
         const int reduced = nullMoveDepth(depth);
@@ -97,27 +217,45 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
     // 6. Moves; none is mate or stalemate, kept deep enough to answer any later probe.
     MoveList& list = moveLists[p];
     board.generateMoves(list);
-    orderMoves(list, p, key);
+    if constexpr (!strong) orderMoves(list, p, key);
     if (list.count == 0) {
         const int score = inCheck ? p - MateScore : 0;
-        table->store(key, GameEndStoredDepth, score, ExactScore);
+        table->store(key, GameEndStoredDepth, strong ? toTable(score, p) : score, ExactScore);
         return score;
     }
     // A single reply extends by the moves the position has, whatever the root may search.
     const int legalMoves = list.count;
     if (filtered) filterRootMoves(list);
+    int scores[MoveListCapacity];
+    if constexpr (strong) scoreMoves(board, list, scores, tableMove, p);
+    // The quiet moves searched before a cutoff lose history.
+    Move quietsTried[MoveListCapacity];
+    int quietCount = 0;
 
     // 7. Move loop with principal-variation windows.
     int bound = UpperBound;
     bool raised = false;
     Move best;
+    int searched = 0;
     for (int i = 0; i < list.count; ++i) {
+        if constexpr (strong) pickMove(list, scores, i);
         const Move move = list.moves[i];
+        const bool quiet = !move.isCapture && !move.isPromotion;
+        if constexpr (strong) {
+            // 7a. Quiet moves near the frontier that cannot matter are not searched; never
+            // in check, nor a move that checks, nor while every score so far is a mate.
+            if (p > 0 && searched > 0 && !inCheck && quiet && !move.givesCheck && alpha > -MateBand) {
+                if (Rules::lateMovePruning && depth <= LateMovePruningDepth && searched >= LateMoveCount[depth]) continue;
+                if (Rules::futility && depth <= FutilityDepth && staticEval + FutilityMargin[depth] <= alpha) continue;
+            }
+        }
         if (p == 0) rootProgress = {i + 1, list.count, move};
         makeSearchMove(board, move);
 
         int extension = 0;
-        if (extensionsAllowed(p + 1, iterationDepth)) {
+        if constexpr (strong) {
+            if (move.givesCheck && checkExtensionAllowed(p + 1, iterationDepth)) extension = 1;
+        } else if (extensionsAllowed(p + 1, iterationDepth)) {
             // A node in check extends every evasion, so forced lines are seen to their end.
             if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
                 extension = 1;
@@ -126,21 +264,43 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
         }
         const int newDepth = depth - 1 + extension;
         int score;
-        if (!raised) {
+        if constexpr (strong) {
+            if (searched == 0) {
+                score = -alphaBetaWith<Rules>(board, newDepth, -beta, -alpha);
+            } else {
+                int reduction = 0;
+                if (Rules::lateMoveReductions && depth >= ReductionMinDepth && searched >= ReductionFirstMoves && quiet &&
+                    !inCheck && !move.givesCheck) {
+                    reduction = Reductions.plies[std::min(depth, 63)][std::min(searched, 63)];
+                    if (pvNode) --reduction;
+                    if (sameMove(move, killers[p][0]) || sameMove(move, killers[p][1])) --reduction;
+                    reduction = std::clamp(reduction, 0, newDepth - 1);
+                }
+                score = -alphaBetaWith<Rules>(board, newDepth - reduction, -alpha - 1, -alpha);
+                if (reduction > 0 && score > alpha) score = -alphaBetaWith<Rules>(board, newDepth, -alpha - 1, -alpha);
+                if (alpha < score && score < beta) score = -alphaBetaWith<Rules>(board, newDepth, -beta, -alpha);
+            }
+        } else if (!raised) {
             score = -alphaBeta(board, newDepth, -beta, -alpha);
         } else {
             score = -alphaBeta(board, newDepth, -alpha - 1, -alpha);
             if (alpha < score && score < beta) score = -alphaBeta(board, newDepth, -beta, -alpha);
         }
         unmakeSearchMove(board);
+        ++searched;
 
         if (score > alpha) {
-            // Never cleared, so a long run of games must not overflow the score.
-            int& moveHistory = (*history)[move.colour][move.from][move.to];
-            moveHistory = moveHistory <= INT_MAX - depth ? moveHistory + depth : INT_MAX;
+            if constexpr (!strong) {
+                // Never cleared, so a long run of games must not overflow the score.
+                int& moveHistory = (*history)[move.colour][move.from][move.to];
+                moveHistory = moveHistory <= INT_MAX - depth ? moveHistory + depth : INT_MAX;
+            }
             updatePV(move);
             if (score >= beta) {
-                if (!filtered) table->store(key, storedDepth(depth), score, move, LowerBound);
+                if constexpr (strong) {
+                    if (quiet) rewardQuietMove(board, move, depth, quietsTried, quietCount);
+                }
+                if (!filtered) table->store(key, storedDepth(depth), strong ? toTable(score, p) : score, move, LowerBound);
                 return score;
             }
             alpha = score;
@@ -148,12 +308,19 @@ int Search::alphaBeta(Board& board, int depth, int alpha, int beta) {
             raised = true;
             best = move;
         }
+        if constexpr (strong) {
+            if (quiet) quietsTried[quietCount++] = move;
+        }
     }
 
     if (filtered) return alpha;
-    if (bound == ExactScore) table->store(key, storedDepth(depth), alpha, best, ExactScore);
-    else table->store(key, storedDepth(depth), alpha, UpperBound);
+    const int stored = strong ? toTable(alpha, p) : alpha;
+    if (bound == ExactScore) table->store(key, storedDepth(depth), stored, best, ExactScore);
+    else table->store(key, storedDepth(depth), stored, UpperBound);
     return alpha;
 }
+
+template int Search::alphaBetaWith<DesignedRules>(Board&, int, int, int);
+template int Search::alphaBetaWith<StrongRules>(Board&, int, int, int);
 
 }  // namespace qev

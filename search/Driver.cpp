@@ -83,7 +83,10 @@ ScoreBound boundOf(int score, int alpha, int beta) {
 }
 
 // A mate score ends the iterations; with a mate limit only a mate that near for the side to move does.
-bool endsIterations(int score, int mateLimit) {
+// The strong profile's mates count their plies exactly, and a deeper iteration may still find
+// a shorter one until the mate lies within the depth searched.
+bool endsIterations(int score, int mateLimit, bool exactMates, int depth) {
+    if (exactMates && (score < -MateBand || score > MateBand) && MateScore - std::abs(score) > depth) return false;
     if (mateLimit == 0) return score < -MateBand || score > MateBand;
     const int moves = mateInMoves(score);
     return moves > 0 && moves <= mateLimit;
@@ -137,6 +140,7 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, int timeLimit, in
 SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimits& limits,
                                  const IterationReporter& report) {
     const std::int64_t start = nowMilliseconds();
+    search.prepareSearch();
     const auto rootMoves = board.generateMoves();
     // The moves the search may play: every legal one, or those the caller chose.
     const bool chosen = limits.searchMoves != nullptr && limits.searchMoves->count > 0;
@@ -228,7 +232,7 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
         }
         nodes += search.nodes;
         bool lineDone;
-        if (line == 0 && endsIterations(score, limits.mateLimit)) {
+        if (line == 0 && endsIterations(score, limits.mateLimit, search.profile() == SearchProfile::Strong, depth)) {
             if (lines == 1) break;
             lastDepth = lineDone = true;
         } else if (score < -MateBand || score > MateBand) {

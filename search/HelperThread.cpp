@@ -20,6 +20,7 @@ void HelperThread::start(const Board& root, HashTable& table, int depthLimit, co
     else board = std::make_unique<Board>(root);
     search.table = &table;
     search.stopFlag = &stop;
+    search.prepareSearch();
     nodesAtStart = search.totalNodes;
     publishedNodes.store(nodesAtStart, std::memory_order_relaxed);
     thread = std::thread([this, depthLimit] { run(depthLimit); });

@@ -1,9 +1,13 @@
 #include "search/MoveOrdering.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
+#include "board/Board.h"
 #include "board/Random.h"
 #include "board/Types.h"
+#include "search/Exchange.h"
 #include "search/HashTable.h"
 #include "search/Search.h"
 
@@ -127,6 +131,70 @@ void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
             bringToFront(list, i, stored);
             break;
         }
+    }
+}
+
+namespace {
+
+// The strong profile's order: the table's move; captures and promotions that do not lose
+// material, the most valuable victim first and the cheapest attacker among equals; the two
+// killers and the move that refuted the opponent's last move; the other quiet moves by
+// history; last the captures that lose material.
+constexpr int TableMoveScore = 1 << 30;
+constexpr int GoodCaptureScore = 1 << 28;
+constexpr int KillerScore = 1 << 27;
+constexpr int CounterMoveScore = KillerScore - 2;
+constexpr int BadCaptureScore = -(1 << 28);
+// A history score stays within this bound: each update moves it part of the way there.
+constexpr int HistoryBound = 16384;
+
+int captureOrder(const Move& move) {
+    const int victim = move.isCapture ? ExchangeValue[move.capturedPiece] : 0;
+    const int promotion = move.isPromotion ? ExchangeValue[move.promotion] : 0;
+    return (victim + promotion) * 8 - move.piece;
+}
+
+void updateHistory(int& score, int bonus) { score += bonus - score * std::abs(bonus) / HistoryBound; }
+
+}  // namespace
+
+void Search::scoreMoves(const Board& board, const MoveList& list, int (&scores)[MoveListCapacity],
+                        const Move& tableMove, int ply) const {
+    const Move last = board.historyCount > 0 ? board.history[board.historyCount - 1].move : Move();
+    const Move& counter = counterMoves[last.colour][last.from][last.to];
+    for (int i = 0; i < list.count; ++i) {
+        const Move& move = list.moves[i];
+        if (!tableMove.isEmpty() && sameMove(move, tableMove)) {
+            scores[i] = TableMoveScore;
+        } else if (move.isCapture || move.isPromotion) {
+            scores[i] = (staticExchange(board, move) >= 0 ? GoodCaptureScore : BadCaptureScore) + captureOrder(move);
+        } else if (ply < MaxPly && sameMove(move, killers[ply][0])) {
+            scores[i] = KillerScore;
+        } else if (ply < MaxPly && sameMove(move, killers[ply][1])) {
+            scores[i] = KillerScore - 1;
+        } else if (!last.isEmpty() && sameMove(move, counter)) {
+            scores[i] = CounterMoveScore;
+        } else {
+            scores[i] = quietHistory[move.colour][move.from][move.to];
+        }
+    }
+}
+
+void Search::scoreCaptures(const MoveList& list, int (&scores)[MoveListCapacity]) const {
+    for (int i = 0; i < list.count; ++i) scores[i] = captureOrder(list.moves[i]);
+}
+
+void Search::rewardQuietMove(const Board& board, const Move& move, int depth, const Move* tried, int triedCount) {
+    const int bonus = std::min(depth * depth, 400);
+    updateHistory(quietHistory[move.colour][move.from][move.to], bonus);
+    for (int i = 0; i < triedCount; ++i) updateHistory(quietHistory[tried[i].colour][tried[i].from][tried[i].to], -bonus);
+    if (ply < MaxPly && !sameMove(move, killers[ply][0])) {
+        killers[ply][1] = killers[ply][0];
+        killers[ply][0] = move;
+    }
+    if (board.historyCount > 0) {
+        const Move& last = board.history[board.historyCount - 1].move;
+        if (!last.isEmpty()) counterMoves[last.colour][last.from][last.to] = move;
     }
 }
 

@@ -1,47 +1,102 @@
+#include <algorithm>
+#include <utility>
+
 #include "board/Board.h"
+#include "search/Exchange.h"
 #include "search/Search.h"
 
 namespace qev {
 
-int Search::quiesce(Board& board, int alpha, int beta) {
+namespace {
+
+// A capture that, with the victim's value and this margin, still leaves the stand-pat score
+// below alpha cannot raise it: the strong profile does not search it.
+constexpr int DeltaMargin = 200;
+
+}  // namespace
+
+template <typename Rules>
+int Search::quiesceWith(Board& board, int alpha, int beta) {
     const int p = ply;
-    // 1. Stand pat, in check too.
-    const int standPat = evaluation->evaluate(board);
     if (p < MaxPly) pvLength[p] = p;
-    if (standPat > alpha) {
-        if (standPat >= beta) return standPat;
-        alpha = standPat;
-    }
-    // Checks answered by checks could go on for ever; the path must fit the board's history.
-    if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return alpha;
-
-    // 2. Captures only, or every move out of check.
     const int side = board.sideToMove;
-    const bool inCheck = board.isAttacked(board.kingSquare[side], side);
-    MoveList& list = moveLists[p];
-    if (inCheck) board.generateMoves(list);
-    else board.generateCaptures(list);
-    const std::uint64_t key = board.positionKey();
-    orderMoves(list, p, key);
-
-    for (int i = 0; i < list.count; ++i) {
-        const Move move = list.moves[i];
-        makeSearchMove(board, move);
-        const int score = -quiesce(board, -beta, -alpha);
-        unmakeSearchMove(board);
-        if (score > alpha) {
-            updatePV(move);
-            if (score >= beta) return score;
-            alpha = score;
+    if constexpr (Rules::strong) {
+        // In check every evasion is searched and a mate counts from the root; otherwise the
+        // side to move may stand pat on its evaluation.
+        const bool inCheck = board.isAttacked(board.kingSquare[side], side);
+        const int standPat = inCheck ? p - MateScore : evaluation->evaluate(board);
+        if (!inCheck) {
+            if (standPat >= beta) return standPat;
+            alpha = std::max(alpha, standPat);
         }
-    }
+        if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return inCheck ? 0 : alpha;
+        MoveList& list = moveLists[p];
+        if (inCheck) board.generateMoves(list);
+        else board.generateCaptures(list);
+        if (inCheck && list.count == 0) return p - MateScore;
+        int scores[MoveListCapacity];
+        scoreCaptures(list, scores);
+        for (int i = 0; i < list.count; ++i) {
+            int best = i;
+            for (int j = i + 1; j < list.count; ++j)
+                if (scores[j] > scores[best]) best = j;
+            std::swap(list.moves[i], list.moves[best]);
+            std::swap(scores[i], scores[best]);
+            const Move move = list.moves[i];
+            if (!inCheck && !move.isPromotion) {
+                if (move.isCapture && standPat + ExchangeValue[move.capturedPiece] + DeltaMargin <= alpha) continue;
+                if (Rules::exchangePruning && staticExchange(board, move) < 0) continue;
+            }
+            makeSearchMove(board, move);
+            const int score = -quiesceWith<Rules>(board, -beta, -alpha);
+            unmakeSearchMove(board);
+            if (score > alpha) {
+                updatePV(move);
+                if (score >= beta) return score;
+                alpha = score;
+            }
+        }
+        return alpha;
+    } else {
+        // 1. Stand pat, in check too.
+        const int standPat = evaluation->evaluate(board);
+        if (standPat > alpha) {
+            if (standPat >= beta) return standPat;
+            alpha = standPat;
+        }
+        // Checks answered by checks could go on for ever; the path must fit the board's history.
+        if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return alpha;
 
-    // 3. Mate scores the same at any ply here; stalemate is not recognised.
-    if (list.count == 0 && inCheck) {
-        table->store(key, GameEndStoredDepth, -MateScore, ExactScore);
-        return -MateScore;
+        // 2. Captures only, or every move out of check.
+        const bool inCheck = board.isAttacked(board.kingSquare[side], side);
+        MoveList& list = moveLists[p];
+        if (inCheck) board.generateMoves(list);
+        else board.generateCaptures(list);
+        const std::uint64_t key = board.positionKey();
+        orderMoves(list, p, key);
+
+        for (int i = 0; i < list.count; ++i) {
+            const Move move = list.moves[i];
+            makeSearchMove(board, move);
+            const int score = -quiesce(board, -beta, -alpha);
+            unmakeSearchMove(board);
+            if (score > alpha) {
+                updatePV(move);
+                if (score >= beta) return score;
+                alpha = score;
+            }
+        }
+
+        // 3. Mate scores the same at any ply here; stalemate is not recognised.
+        if (list.count == 0 && inCheck) {
+            table->store(key, GameEndStoredDepth, -MateScore, ExactScore);
+            return -MateScore;
+        }
+        return alpha;
     }
-    return alpha;
 }
+
+template int Search::quiesceWith<DesignedRules>(Board&, int, int);
+template int Search::quiesceWith<StrongRules>(Board&, int, int);
 
 }  // namespace qev

@@ -68,6 +68,24 @@ int Search::setThreads(int count) {
     return wanted;
 }
 
+void Search::prepareSearch() {
+    if (searchProfile != SearchProfile::Strong) return;
+    for (auto& side : quietHistory)
+        for (auto& from : side)
+            for (int& score : from) score /= 2;
+    for (auto& pair : killers) pair[0] = pair[1] = Move();
+}
+
+void Search::clearLearnt() {
+    for (auto& side : quietHistory)
+        for (auto& from : side)
+            for (int& score : from) score = 0;
+    for (auto& pair : killers) pair[0] = pair[1] = Move();
+    for (auto& side : counterMoves)
+        for (auto& from : side)
+            for (Move& move : from) move = Move();
+}
+
 void Search::setProfile(SearchProfile profile) {
     searchProfile = profile;
     for (auto& helper : helpers) helper->search.setProfile(profile);
@@ -77,6 +95,8 @@ void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::
     ply = 0;
     maxPly = 0;
     nodes = 0;
+    nextClockCheck = 0;
+    verifyingNullMove = false;
     iterationDepth = depth;
     aborted = false;
     this->deadline = deadline;
@@ -84,7 +104,8 @@ void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::
     if (hashTable) table = hashTable.get();
     int score;
     try {
-        score = alphaBeta(board, depth, alpha, beta);
+        score = searchProfile == SearchProfile::Strong ? alphaBetaWith<StrongRules>(board, depth, alpha, beta)
+                                                       : alphaBetaWith<DesignedRules>(board, depth, alpha, beta);
     } catch (const Abort&) {
         // The board still holds the path of the abandoned nodes.
         aborted = true;
@@ -103,6 +124,10 @@ void Search::checkClock() {
     if (nodeLimit > 0 && nodes >= nodeLimit && deadline != NoDeadline) throw Abort{};
     // The clock every 1024 moves only: reading it costs more than a node.
     if ((nodes & 1023) != 0) return;
+    checkClockNow();
+}
+
+void Search::checkClockNow() {
     if (stopFlag != nullptr) {
         nodeCounter->store(totalNodes + nodes, std::memory_order_relaxed);
         if (stopFlag->load(std::memory_order_relaxed)) throw Abort{};

@@ -16,6 +16,7 @@
 #include "search/HashTable.h"
 #include "search/MoveOrdering.h"
 #include "search/SearchProfile.h"
+#include "search/SearchRules.h"
 
 namespace qev {
 
@@ -85,8 +86,13 @@ public:
 
     // One root search; the outcome is in previousPV, previousPVLength and aborted.
     void searchIteration(Board& board, int depth, int alpha, int beta, std::int64_t deadline);
-    int alphaBeta(Board& board, int depth, int alpha, int beta);
-    int quiesce(Board& board, int alpha, int beta);
+    // The searches of one profile's rules; alphaBeta and quiesce are the designed ones.
+    template <typename Rules>
+    int alphaBetaWith(Board& board, int depth, int alpha, int beta);
+    template <typename Rules>
+    int quiesceWith(Board& board, int alpha, int beta);
+    int alphaBeta(Board& board, int depth, int alpha, int beta) { return alphaBetaWith<DesignedRules>(board, depth, alpha, beta); }
+    int quiesce(Board& board, int alpha, int beta) { return quiesceWith<DesignedRules>(board, alpha, beta); }
     void updatePV(const Move& move);
     void orderMoves(MoveList& list, int ply, std::uint64_t key);
 
@@ -145,6 +151,17 @@ public:
     SearchProfile profile() const { return searchProfile; }
     void setProfile(SearchProfile profile);
 
+    // What the strong profile learns while it searches, this thread's own: the quiet moves'
+    // history (bounded), two killer moves a ply, and the answer that refuted each move.
+    HistoryTable quietHistory = {};
+    Move killers[MaxPly][2];
+    Move counterMoves[2][64][64];
+    // Before each search of a position: the strong profile's history weighs the new search
+    // more, and killers of other positions are forgotten. The designed search keeps all.
+    void prepareSearch();
+    // For a new game: the strong profile starts from nothing learnt.
+    void clearLearnt();
+
     // The threads beside this one that a parallel search runs (none: one thread).
     int threads() const { return static_cast<int>(helpers.size()) + 1; }
     // From 1 to hardwareThreads(); returns the count set.
@@ -159,6 +176,18 @@ private:
     struct Abort {};
 
     void checkClock();
+    // The clock check itself, past the count of moves that spaces the checks.
+    void checkClockNow();
+    // The strong search checks once this many moves have been made in the call.
+    std::int64_t nextClockCheck = 0;
+    // Set for the search that verifies a null move's cutoff, whose node must not pass again.
+    bool verifyingNullMove = false;
+    // The strong profile's move order: each move's score beside it, the best picked one at a time.
+    void scoreMoves(const Board& board, const MoveList& list, int (&scores)[MoveListCapacity], const Move& tableMove,
+                    int ply) const;
+    void scoreCaptures(const MoveList& list, int (&scores)[MoveListCapacity]) const;
+    // A quiet move that refuted the position: its history rises, the quiet moves tried before it fall.
+    void rewardQuietMove(const Board& board, const Move& move, int depth, const Move* tried, int triedCount);
     // A move of either search: counted, and the deepest ply kept.
     void makeSearchMove(Board& board, const Move& move);
     void unmakeSearchMove(Board& board);

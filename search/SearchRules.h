@@ -1,0 +1,34 @@
+#pragma once
+// The rules each profile's search follows, as compile-time values: the one search reads them
+// with `if constexpr`, so the designed profile pays nothing for what the strong one adds.
+
+namespace qev {
+
+// A build may leave techniques out of the strong profile to measure what each is worth:
+// -DQEV_STRONG_WITHOUT=<bits>, one bit a technique, in the order of StrongRules below.
+#ifndef QEV_STRONG_WITHOUT
+#define QEV_STRONG_WITHOUT 0
+#endif
+
+struct DesignedRules {
+    static constexpr bool strong = false;
+    static constexpr bool lateMoveReductions = false;
+    static constexpr bool reverseFutility = false;
+    static constexpr bool futility = false;
+    static constexpr bool lateMovePruning = false;
+    static constexpr bool exchangePruning = false;
+    static constexpr bool nullMoveVerification = false;
+};
+
+struct StrongRules {
+    static constexpr bool strong = true;
+    static constexpr bool lateMoveReductions = (QEV_STRONG_WITHOUT & 1) == 0;
+    static constexpr bool reverseFutility = (QEV_STRONG_WITHOUT & 2) == 0;
+    static constexpr bool futility = (QEV_STRONG_WITHOUT & 4) == 0;
+    static constexpr bool lateMovePruning = (QEV_STRONG_WITHOUT & 8) == 0;
+    // Losing captures left out of the quiescence search.
+    static constexpr bool exchangePruning = (QEV_STRONG_WITHOUT & 16) == 0;
+    static constexpr bool nullMoveVerification = (QEV_STRONG_WITHOUT & 32) == 0;
+};
+
+}  // namespace qev
