@@ -12,6 +12,7 @@
 #include "frontend/Engine.h"
 #include "frontend/Uci.h"
 #include "frontend/XBoard.h"
+#include "search/Search.h"
 #include "search/TimeControl.h"
 #include "tuning/ConsoleCommands.h"
 
@@ -128,6 +129,7 @@ int runConsole(const ProgramArguments& arguments) {
     engine->post = true;
     Board* board = engine->board.get();
     ConsoleState state;
+    state.limits = consoleStart(engine->search->profile());
 
     std::string token, argument;
     while (true) {
@@ -143,7 +145,7 @@ int runConsole(const ProgramArguments& arguments) {
             state.computerSide = Empty;
         } else if (token == "st") {
             if (!readToken(argument)) return 0;
-            if (const auto seconds = parseNumber(argument)) state.limits = secondsPerMove(*seconds);
+            if (const auto seconds = parseNumber(argument)) state.limits = secondsPerMove(*seconds, engine->search->profile());
         } else if (token == "sd") {
             if (!readToken(argument)) return 0;
             if (const auto depth = parseNumber(argument)) state.limits = depthPerMove(*depth);

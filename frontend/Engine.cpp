@@ -86,9 +86,13 @@ int classify(const Board& board, const Move& move) {
 
 }  // namespace
 
-Move Engine::think(int timeLimit, int depthLimit) {
+Move Engine::think(const MoveLimits& limits) {
     const IterationReporter report = post ? IterationReporter(printThinkingLine) : IterationReporter();
-    const SearchOutcome outcome = iterativeDeepening(*search, *board, timeLimit, depthLimit, report);
+    SearchLimits searchLimits;
+    searchLimits.timeLimit = limits.timeLimit;
+    searchLimits.depthLimit = limits.depthLimit;
+    searchLimits.softTimeLimit = limits.softTimeLimit;
+    const SearchOutcome outcome = iterativeDeepening(*search, *board, searchLimits, report);
     depth = outcome.depth;
     maxPly = outcome.maxPly;
     // A position without a legal move is over whatever ended the search; otherwise a

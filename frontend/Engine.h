@@ -34,8 +34,8 @@ public:
 
     void newGame(bool clearHash);
     // Searches the position for the side to move; the score travels in the move's orderMark.
-    Move think(int timeLimit, int depthLimit);
-    Move think(const MoveLimits& limits) { return think(limits.timeLimit, limits.depthLimit); }
+    Move think(int timeLimit, int depthLimit) { return think(MoveLimits{timeLimit, depthLimit}); }
+    Move think(const MoveLimits& limits);
     // The computer's turn in a game. A position that stands for the third time is drawn at
     // once, with no search and the empty move. Otherwise it thinks, then plays the move on
     // the board unless the search ended the game before it (a resignation) or wanted, asked

@@ -290,6 +290,7 @@ Move UciSession::search(SearchLimits& limits, const MoveLimits& timed, bool& pon
             pondering = false;
             limits.timeLimit = timed.timeLimit;
             limits.depthLimit = timed.depthLimit;
+            limits.softTimeLimit = timed.softTimeLimit;
             // A call that must complete keeps going; a later one reads the new limits.
             if (search.deadline != NoDeadline) search.deadline = start + timed.timeLimit;
         }
@@ -361,13 +362,14 @@ bool UciSession::go(std::string_view rest) {
     }
 
     const int side = board.sideToMove;
-    const MoveLimits timed = words.limits(side, options.moveOverhead);
+    const MoveLimits timed = words.limits(side, options.moveOverhead, engine.search->profile());
     // Pondering searches without a clock until "ponderhit" gives it the one of this go.
     bool pondering = ponder;
     const MoveLimits first = pondering ? words.pondering() : timed;
     SearchLimits limits;
     limits.timeLimit = first.timeLimit;
     limits.depthLimit = first.depthLimit;
+    limits.softTimeLimit = first.softTimeLimit;
     limits.nodeLimit = words.nodeLimit();
     limits.mateLimit = words.mateLimit();
     limits.multiPV = options.multiPV;

@@ -108,6 +108,10 @@ private:
     // The engine's turn in such a position: said once, and the engine stops playing.
     void refuseIllegalPosition();
     void setBoard(std::string_view fen);
+    // "level MOVES BASE INCREMENT": the moves of each time control (0 for the whole game) and
+    // the increment, in seconds with a fraction allowed; the base time comes with "time".
+    void readLevel(std::string_view line);
+    SearchProfile profile() const { return engine.search->profile(); }
 
     Engine& engine;
     std::FILE* log = nullptr;
@@ -116,6 +120,8 @@ private:
     MoveLimits limits = xboardStart();
     long long opponentTime = 0;
     bool goSent = false;  // the engine's turn came from "go", which its error then names
+    long long levelMoves = 0;
+    long long levelIncrement = 0;  // milliseconds
     InputLines input;
     // What the input asked of a running search.
     enum class Interrupt { None, MoveNow, Abandon } interrupt = Interrupt::None;
@@ -277,6 +283,14 @@ void XBoardSession::analyse() {
     searchReadingInput(screen, [&] { return iterativeDeepening(*engine.search, board, unlimited, printThinkingLine); });
 }
 
+void XBoardSession::readLevel(std::string_view line) {
+    const auto moves = parseDecimal(wordAt(line, 1));
+    const auto increment = parseSeconds(wordAt(line, 3));
+    if (!moves || !increment) return;
+    levelMoves = std::max<long long>(*moves, 0);
+    levelIncrement = *increment;
+}
+
 void XBoardSession::refuseIllegalPosition() {
     const std::string error = goSent ? "Error (illegal position): go" : "tellusererror Illegal position";
     std::printf("%s\n", error.c_str());
@@ -339,8 +353,11 @@ bool XBoardSession::dispatch(std::string_view line) {
         if (!argument.empty() && argument != "normal") std::printf("unknown variant\n");
     } else if (word == "name") {
         if (!argument.empty()) std::printf("opponent's name is %.*s\n", static_cast<int>(argument.size()), argument.data());
-    } else if (word == "accepted" || word == "rejected" || word == "level" || word == "hard" || word == "easy" ||
-               word == "computer" || word == "?" || word == "random") {
+    } else if (word == "level") {
+        // Only the strong profile reads the clock's moves and increment; the designed one's share is of "time" alone.
+        readLevel(line);
+    } else if (word == "accepted" || word == "rejected" || word == "hard" || word == "easy" || word == "computer" ||
+               word == "?" || word == "random") {
         // Nothing to do: the limits come from "time", "st" and "sd".
     } else if (word == "result") {
         computerSide = NoSide;
@@ -357,13 +374,21 @@ bool XBoardSession::dispatch(std::string_view line) {
         computerSide = colour ^ 1;
         logLine(word);
     } else if (word == "st") {
-        if (const auto milliseconds = parseSeconds(argument)) limits = millisecondsPerMove(*milliseconds);
+        if (const auto milliseconds = parseSeconds(argument)) limits = millisecondsPerMove(*milliseconds, profile());
         logLine("st " + std::to_string(limits.timeLimit));
     } else if (word == "sd") {
         if (const auto depth = parseInt(argument)) limits = depthPerMove(*depth);
         logLine("sd " + std::to_string(limits.depthLimit));
     } else if (word == "time") {
-        if (const auto centiseconds = parseDecimal(argument)) limits = xboardClock(*centiseconds);
+        if (const auto centiseconds = parseDecimal(argument)) {
+            if (profile() == SearchProfile::Strong) {
+                std::optional<long long> movesToGo;
+                if (levelMoves > 0) movesToGo = levelMoves - board.historyCount / 2 % levelMoves;
+                limits = xboardStrongClock(*centiseconds, levelIncrement, movesToGo);
+            } else {
+                limits = xboardClock(*centiseconds);
+            }
+        }
         logLine("time " + std::to_string(limits.timeLimit));
     } else if (word == "otim") {
         if (const auto centiseconds = parseDecimal(argument)) opponentTime = *centiseconds;

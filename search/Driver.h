@@ -52,6 +52,10 @@ struct SearchLimits {
     // while it runs (a ponder hit gives a pondering search its clock).
     int timeLimit = 0;   // milliseconds from the start of the search
     int depthLimit = 0;  // the deepest iteration
+    // The time the strong profile aims to spend, within timeLimit: it starts no depth it cannot
+    // finish, and stretches the aim when the best move changes or the score falls. 0: no aim,
+    // the designed rule of searching until the deadline or the depth limit.
+    int softTimeLimit = 0;
     std::int64_t nodeLimit = 0;  // moves made in the whole search, checked with the clock; 0 for none
     // With 0 any mate score ends the iterations; with N only a mate in N moves or fewer that
     // the side to move gives does.

@@ -46,19 +46,56 @@ int uciClockTime(long long clock, long long increment, std::optional<long long> 
 
 }  // namespace
 
-MoveLimits consoleStart() { return {ConsoleMoveTime, FullDepthLimit}; }
+namespace {
+
+// A fixed time for a move: the designed rules stop at depth 12, the strong ones aim at the
+// whole time with no depth cap.
+MoveLimits fixedMoveTime(int milliseconds, SearchProfile profile) {
+    if (profile == SearchProfile::Strong) return {milliseconds, InfiniteDepthLimit, std::max(milliseconds, 1)};
+    return {milliseconds, FullDepthLimit};
+}
+
+// The moves a game is taken to last still, when the clock is for the whole of it.
+constexpr long long StrongMovesLeft = 30;
+constexpr long long StrongDeadlineAims = 4, StrongDeadlineClockParts = 3;
+
+}  // namespace
+
+MoveLimits consoleStart(SearchProfile profile) { return fixedMoveTime(ConsoleMoveTime, profile); }
 
 MoveLimits xboardStart() { return {DepthSearchTimeLimit, XBoardStartDepth}; }
 
-MoveLimits secondsPerMove(long long seconds) { return {clampedMilliseconds(seconds, 1000, 1), FullDepthLimit}; }
+MoveLimits secondsPerMove(long long seconds, SearchProfile profile) {
+    return fixedMoveTime(clampedMilliseconds(seconds, 1000, 1), profile);
+}
 
-MoveLimits millisecondsPerMove(long long milliseconds) { return {clampedMilliseconds(milliseconds, 1, 1), FullDepthLimit}; }
+MoveLimits millisecondsPerMove(long long milliseconds, SearchProfile profile) {
+    return fixedMoveTime(clampedMilliseconds(milliseconds, 1, 1), profile);
+}
 
 MoveLimits depthPerMove(int depth) { return {DepthSearchTimeLimit, depth}; }
 
 MoveLimits xboardClock(long long centiseconds) { return {clockShare(centiseconds), FullDepthLimit}; }
 
-MoveLimits tuningMove(int moveTime) { return {moveTime, FullDepthLimit}; }
+MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo) {
+    const long long bound = INT64_MAX / 10;
+    return strongClock(std::clamp(centiseconds, -bound, bound) * 10, incrementMilliseconds, movesToGo, 0);
+}
+
+MoveLimits tuningMove(int moveTime, SearchProfile profile) { return fixedMoveTime(moveTime, profile); }
+
+MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead) {
+    clock = std::max<long long>(clock, 0);
+    increment = std::clamp<long long>(increment, 0, clock);
+    const long long moves = movesToGo && *movesToGo > 0 ? std::min(*movesToGo, StrongMovesLeft) : StrongMovesLeft;
+    const long long overhead = std::max(moveOverhead, 0);
+    const long long aim = clock / moves + increment * IncrementSpent / IncrementParts;
+    const long long deadline = std::min(aim * StrongDeadlineAims, clock / StrongDeadlineClockParts);
+    const auto limit = [overhead](long long time) {
+        return static_cast<int>(std::clamp<long long>(time - overhead, 1, INT_MAX));
+    };
+    return {limit(deadline), InfiniteDepthLimit, std::min(limit(aim), limit(deadline))};
+}
 
 bool UciGo::takesNumber(std::string_view word) {
     return word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movestogo" ||
@@ -86,9 +123,18 @@ int UciGo::mateLimit() const { return mate && *mate > 0 ? clampedDepth(*mate) : 
 
 MoveLimits UciGo::pondering() const { return {InfiniteTimeLimit, depth ? clampedDepth(*depth) : InfiniteDepthLimit}; }
 
-MoveLimits UciGo::limits(int side, int moveOverhead) const {
+MoveLimits UciGo::limits(int side, int moveOverhead, SearchProfile profile) const {
     // A node or mate limit ends the search by itself, so neither a clock nor a depth is needed.
     const bool endsBySearch = nodeLimit() > 0 || mateLimit() > 0;
+    if (profile == SearchProfile::Strong && !awaitsStop()) {
+        MoveLimits strong;
+        if (moveTime) strong = fixedMoveTime(clampedMilliseconds(*moveTime, 1, 1), profile);
+        else if (time[side]) strong = strongClock(*time[side], increment[side].value_or(0), movesToGo, moveOverhead);
+        if (strong.timeLimit > 0) {
+            if (depth) strong.depthLimit = clampedDepth(*depth);
+            return strong;
+        }
+    }
     MoveLimits result;
     result.depthLimit = depth ? clampedDepth(*depth) : endsBySearch || awaitsStop() ? InfiniteDepthLimit : FullDepthLimit;
     if (awaitsStop()) result.timeLimit = InfiniteTimeLimit;

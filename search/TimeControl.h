@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "search/Search.h"
+#include "search/SearchProfile.h"
 
 namespace qev {
 
@@ -15,6 +16,8 @@ namespace qev {
 struct MoveLimits {
     int timeLimit = 0;
     int depthLimit = 0;
+    // The strong profile's aim within timeLimit (see SearchLimits); 0 for the designed rules.
+    int softTimeLimit = 0;
     bool operator==(const MoveLimits&) const = default;
 };
 
@@ -31,21 +34,33 @@ inline constexpr int InfiniteDepthLimit = MaxPly - 1;
 inline constexpr int TestMoveTime = 2000;
 inline constexpr int EvolutionMoveTime = 3000;
 
+// Every timed search of the designed profile stops at depth 12; the strong profile's has no
+// depth cap, and aims at the whole of a fixed move time (it starts no depth it cannot finish).
+
 // The console at start-up: 5 seconds a move, depth 12.
-MoveLimits consoleStart();
+MoveLimits consoleStart(SearchProfile profile = SearchProfile::Designed);
 // XBoard mode at start-up: depth 5, at most three minutes.
 MoveLimits xboardStart();
 // "st n" of the console and XBoard: n seconds a move, depth 12.
-MoveLimits secondsPerMove(long long seconds);
+MoveLimits secondsPerMove(long long seconds, SearchProfile profile = SearchProfile::Designed);
 // XBoard's "st" with a fraction of a second (st 0.5): that many milliseconds a move, depth 12.
-MoveLimits millisecondsPerMove(long long milliseconds);
+MoveLimits millisecondsPerMove(long long milliseconds, SearchProfile profile = SearchProfile::Designed);
 // "sd n" of the console and XBoard: depth n, at most three minutes.
 MoveLimits depthPerMove(int depth);
 // XBoard's "time N", the engine's clock in centiseconds: 14/34 of it in milliseconds
 // (about 4% of what is left), depth 12.
 MoveLimits xboardClock(long long centiseconds);
+// The same clock for the strong profile, with the increment of XBoard's "level" and the moves
+// still to play before the clock is filled up again (none for a clock of the whole game).
+MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo);
 // A move of a tuning game: its move time, depth 12.
-MoveLimits tuningMove(int moveTime);
+MoveLimits tuningMove(int moveTime, SearchProfile profile = SearchProfile::Designed);
+
+// The strong profile's share of a clock of milliseconds: the clock spread over the moves to go
+// (or as many as a game is likely still to last) and most of the increment as its aim, and
+// up to four times that, never more than a third of the clock, as its deadline; the overhead
+// comes off both.
+MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead);
 
 // The limits of a UCI "go", set word by word as the command gives them.
 struct UciGo {
@@ -62,7 +77,7 @@ struct UciGo {
 
     // The time and depth of the search for the side to move, with moveOverhead milliseconds
     // kept back from a share of the clock for the GUI's and the pipe's delay.
-    MoveLimits limits(int side, int moveOverhead) const;
+    MoveLimits limits(int side, int moveOverhead, SearchProfile profile = SearchProfile::Designed) const;
     // The limits of "go ponder": no clock, and the depth only if the go gives one.
     MoveLimits pondering() const;
     // Only "stop" may end the answer: "infinite", or a go without any limit.

@@ -6,6 +6,7 @@
 #include "board/Board.h"
 #include "board/Move.h"
 #include "frontend/Engine.h"
+#include "search/Search.h"
 #include "tuning/GameOrder.h"
 #include "tuning/ToolFiles.h"
 
@@ -41,7 +42,7 @@ void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFil
     const int engine1Colour = engine1White ? White : Black;
     const int engine2Colour = opponent(engine1Colour);
 
-    Move current = white->think(tuningMove(timeLimit));
+    Move current = white->think(tuningMove(timeLimit, white->search->profile()));
     bool whiteMoved = true;
     int fullMoves = 0;
     int numbersOnLine = 0;
@@ -89,7 +90,7 @@ void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFil
             next->result = onBoard;
             continue;
         }
-        current = next->think(tuningMove(timeLimit));
+        current = next->think(tuningMove(timeLimit, next->search->profile()));
         // The search for White's next move is made, but the game stops before it is played.
         if (fullMoves == moveLimit) return;
         fullMoves = moveNumber;

@@ -35,7 +35,7 @@ TEST(StrongSearch, MateDistancesAreExact) {
     const Case cases[] = {
         {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1},
         {"8/4P1k1/8/8/8/8/6K1/8 w - - 0 1", 7},
-        {"r5k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 2},
+        {"r5k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
