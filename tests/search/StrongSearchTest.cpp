@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "board/Board.h"
 #include "board/Random.h"
@@ -12,13 +14,15 @@
 namespace qev {
 namespace {
 
+constexpr int NoTimeLimitForTests = 600000;
+
 struct Found {
     Move move;
     int score;
     int depth;
 };
 
-Found strongSearch(const char* fen, int depthLimit, int timeLimit = 600000) {
+Found strongSearch(const char* fen, int depthLimit, int timeLimit = NoTimeLimitForTests) {
     seedRandom(5);
     auto board = testing::boardFromFen(fen);
     Search search{EvaluationParameters()};
@@ -42,6 +46,66 @@ TEST(StrongSearch, MateDistancesAreExact) {
         const Found found = strongSearch(c.fen, 20);
         EXPECT_EQ(mateInMoves(found.score), c.movesToMate) << found.score << " at depth " << found.depth;
     }
+}
+
+// The gain of a capture and the best exchange after it, by the cheapest piece each time.
+TEST(StrongSearch, StaticExchange) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int gain;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 100},             // an undefended pawn
+        {"4k3/2p5/3p4/8/8/8/3Q4/4K3 w - - 0 1", "d2d6", -800},          // the queen for a defended pawn
+        {"4k3/2p5/3p4/8/8/8/3R4/3RK3 w - - 0 1", "d2d6", -300},         // rook for two pawns, the second rook retakes
+        {"4k3/8/2p5/3p4/4P3/5B2/8/4K3 w - - 0 1", "e4d5", 100},         // pawn for pawn, then bishop for pawn
+        {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},           // x-ray: the rook behind counts
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8Q", 800},               // a promotion none can take
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8Q", -100},            // a promotion taken at once
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "d5e6", 100},             // en passant
+        {"4k3/8/8/5n2/8/8/8/4K1R1 w - - 0 1", "g1g3", -500},            // a quiet move onto a knight's square
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        auto board = testing::boardFromFen(c.fen);
+        const Move move = parseMove(*board, c.move);
+        ASSERT_FALSE(move.isEmpty());
+        EXPECT_EQ(staticExchange(*board, move), c.gain);
+    }
+}
+
+// No random tie-break: the same search twice is the same, move for move and node for node.
+TEST(StrongSearch, IsDeterministic) {
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    std::int64_t nodes[2];
+    Move moves[2];
+    for (int run = 0; run < 2; ++run) {
+        seedRandom(static_cast<unsigned>(run * 977 + 1));
+        auto board = testing::boardFromFen(fen);
+        Search search{EvaluationParameters()};
+        search.setProfile(SearchProfile::Strong);
+        moves[run] = iterativeDeepening(search, *board, NoTimeLimitForTests, 8, {}).move;
+        nodes[run] = search.totalNodes;
+    }
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(moveToText(moves[0]), moveToText(moves[1]));
+}
+
+// A depth is started only within the aim: with an aim of a millisecond, the first depth alone.
+TEST(StrongSearch, StartsNoDepthPastItsAim) {
+    auto board = testing::boardFromFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Search search{EvaluationParameters()};
+    search.setProfile(SearchProfile::Strong);
+    SearchLimits limits;
+    limits.timeLimit = NoTimeLimitForTests;
+    limits.depthLimit = 30;
+    limits.softTimeLimit = 1;
+    const SearchOutcome outcome = iterativeDeepening(search, *board, limits, {});
+    EXPECT_EQ(outcome.depth, 1);
+    EXPECT_FALSE(outcome.aborted);
+    limits.softTimeLimit = 0;
+    EXPECT_EQ(iterativeDeepening(search, *board, limits.timeLimit, 5, {}).depth, 5);
 }
 
 }  // namespace

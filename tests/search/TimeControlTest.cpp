@@ -36,6 +36,45 @@ TEST(TimeControl, ConsoleXBoardAndToolLimits) {
     }
 }
 
+// The strong profile: no depth cap in timed play, an aim within a deadline.
+TEST(TimeControl, StrongProfileLimits) {
+    constexpr SearchProfile Strong = SearchProfile::Strong;
+    const auto uci = [](std::initializer_list<std::pair<const char*, long long>> words) {
+        UciGo go;
+        for (const auto& [word, value] : words) go.set(word, value);
+        return go.limits(White, 0, SearchProfile::Strong);
+    };
+    struct Case {
+        const char* name;
+        MoveLimits limits;
+        MoveLimits expected;
+    };
+    const Case cases[] = {
+        {"console at start", consoleStart(Strong), {5000, InfiniteDepthLimit, 5000}},
+        {"st 2", secondsPerMove(2, Strong), {2000, InfiniteDepthLimit, 2000}},
+        {"st 0.5", millisecondsPerMove(500, Strong), {500, InfiniteDepthLimit, 500}},
+        {"test game", tuningMove(TestMoveTime, Strong), {2000, InfiniteDepthLimit, 2000}},
+        // 10 s + 0.1 s: a thirtieth of the clock and three quarters of the increment as the
+        // aim, four aims (at most a third of the clock) as the deadline.
+        {"10 s + 0.1 s", strongClock(10000, 100, std::nullopt, 0), {1632, InfiniteDepthLimit, 408}},
+        {"overhead", strongClock(10000, 100, std::nullopt, 50), {1582, InfiniteDepthLimit, 358}},
+        {"last move before the control", strongClock(10000, 0, 1, 0), {3333, InfiniteDepthLimit, 3333}},
+        {"ten moves to go", strongClock(10000, 0, 10, 0), {3333, InfiniteDepthLimit, 1000}},
+        {"an empty clock", strongClock(0, 0, std::nullopt, 0), {1, InfiniteDepthLimit, 1}},
+        {"xboard time 1000 with a level increment", xboardStrongClock(1000, 100, std::nullopt), {1632, InfiniteDepthLimit, 408}},
+        {"uci clock", uci({{"wtime", 10000}, {"winc", 100}}), {1632, InfiniteDepthLimit, 408}},
+        {"uci clock and depth", uci({{"wtime", 10000}, {"depth", 6}}), {1332, 6, 333}},
+        {"uci movetime", uci({{"movetime", 700}}), {700, InfiniteDepthLimit, 700}},
+        // Without a clock the designed rules hold.
+        {"uci depth alone", uci({{"depth", 6}}), {DepthSearchTimeLimit, 6, 0}},
+        {"sd 4", depthPerMove(4), {DepthSearchTimeLimit, 4, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.limits, c.expected) << c.limits.timeLimit << " " << c.limits.depthLimit << " " << c.limits.softTimeLimit;
+    }
+}
+
 struct UciCase {
     const char* name;
     std::vector<std::pair<const char*, long long>> words;
