@@ -2,6 +2,7 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "board/Board.h"
@@ -226,11 +227,16 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     // A single reply extends by the moves the position has, whatever the root may search.
     const int legalMoves = list.count;
     if (filtered) filterRootMoves(list);
-    int scores[MoveListCapacity];
-    if constexpr (strong) scoreMoves(board, list, scores, tableMove, p);
-    // The quiet moves searched before a cutoff lose history.
-    Move quietsTried[MoveListCapacity];
-    int quietCount = 0;
+    // The strong profile's order of the moves, and the quiet moves searched before a cutoff,
+    // which lose history; the designed frame holds neither.
+    struct StrongNode {
+        int scores[MoveListCapacity];
+        Move quietsTried[MoveListCapacity];
+        int quietCount = 0;
+    };
+    struct DesignedNode {};
+    [[maybe_unused]] std::conditional_t<strong, StrongNode, DesignedNode> node;
+    if constexpr (strong) scoreMoves(board, list, node.scores, tableMove, p);
 
     // 7. Move loop with principal-variation windows.
     int bound = UpperBound;
@@ -238,7 +244,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     Move best;
     int searched = 0;
     for (int i = 0; i < list.count; ++i) {
-        if constexpr (strong) pickMove(list, scores, i);
+        if constexpr (strong) pickMove(list, node.scores, i);
         const Move move = list.moves[i];
         const bool quiet = !move.isCapture && !move.isPromotion;
         if constexpr (strong) {
@@ -298,7 +304,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             updatePV(move);
             if (score >= beta) {
                 if constexpr (strong) {
-                    if (quiet) rewardQuietMove(board, move, depth, quietsTried, quietCount);
+                    if (quiet) rewardQuietMove(board, move, depth, node.quietsTried, node.quietCount);
                 }
                 if (!filtered) table->store(key, storedDepth(depth), strong ? toTable(score, p) : score, move, LowerBound);
                 return score;
@@ -309,7 +315,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             best = move;
         }
         if constexpr (strong) {
-            if (quiet) quietsTried[quietCount++] = move;
+            if (quiet) node.quietsTried[node.quietCount++] = move;
         }
     }
 
