@@ -155,6 +155,8 @@ TEST(ToolArguments, ErrorsNameTheArgumentAndTheReason) {
         {{"selfplay"}, "qev-tool selfplay: GAMES is missing"},
         {{"progress", "--games=3"}, "qev-tool progress: --games must be an even integer from 2 to 100000, not \"3\""},
         {{"pgn", "a.pgn", "--moves", "x"}, "qev-tool pgn: --moves must be an integer from 1 to 300, not \"x\""},
+        {{"bench", "--search", "fast"}, "qev-tool bench: --search must be designed or strong, not \"fast\""},
+        {{"search", "3", "--search"}, "qev-tool search: --search needs a value (designed|strong)"},
     };
     TempDirectory directory;
     for (const Case& c : cases) {
