@@ -157,6 +157,9 @@ TEST(ToolArguments, ErrorsNameTheArgumentAndTheReason) {
         {{"pgn", "a.pgn", "--moves", "x"}, "qev-tool pgn: --moves must be an integer from 1 to 300, not \"x\""},
         {{"bench", "--search", "fast"}, "qev-tool bench: --search must be designed or strong, not \"fast\""},
         {{"search", "3", "--search"}, "qev-tool search: --search needs a value (designed|strong)"},
+        {{"test", "2", "--search=Strong"}, "qev-tool test: --search must be designed or strong, not \"Strong\""},
+        {{"selfplay", "2", "--search", ""}, "qev-tool selfplay: --search must be designed or strong, not \"\""},
+        {{"evolution", "1", "--search", "3"}, "qev-tool evolution: --search must be designed or strong, not \"3\""},
     };
     TempDirectory directory;
     for (const Case& c : cases) {
