@@ -153,10 +153,12 @@ int runConsole(const ProgramArguments& arguments) {
             // Like st and sd, a word that is no number leaves the console as it was.
             if (!readToken(argument)) return 0;
             if (const auto count = parseNumber(argument)) {
-                // The tools build engines of their own; the console's is not needed again.
+                // The tools build engines of their own, with the search profile the program was given;
+                // the console's is not needed again.
                 currentEngine = nullptr;
                 engine.reset();
-                return token == "test" ? runTestCommand(*count) : runEvolutionCommand(*count);
+                return token == "test" ? runTestCommand(*count, arguments.searchProfile)
+                                       : runEvolutionCommand(*count, arguments.searchProfile);
             }
         } else if (token == "undo") {
             if (board->historyCount > 0) {

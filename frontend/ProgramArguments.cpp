@@ -43,6 +43,9 @@ void printProgramHelp() {
     std::printf("  --hash MIB      gives the transposition table MIB MiB (%d to %d, default %d)\n",
                 HashTable::MinMegabytes, HashTable::MaxMegabytes, HashTable::DefaultMegabytes);
     std::printf("  --weights FILE  plays with the tunable weights of a weights file\n");
+    std::printf("  --search designed|strong\n"
+                "                  searches by the designed rules, the search as it was built (the default),\n"
+                "                  or by the strong ones, for full strength\n");
     std::printf("  -h, --help      prints this help\n");
 }
 
@@ -77,17 +80,26 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
             }
             continue;
         }
-        if (name != "--threads" && name != "--hash" && name != "--weights") {
+        if (name != "--threads" && name != "--hash" && name != "--weights" && name != "--search") {
             error = "unknown argument \"" + std::string(name) + "\"";
             return std::nullopt;
         }
         if (i + 1 >= count) {
-            error = std::string(name) + (name == "--weights" ? " needs a file" : " needs a number");
+            error = std::string(name) + (name == "--weights"  ? " needs a file"
+                                         : name == "--search" ? " needs designed or strong"
+                                                              : " needs a number");
             return std::nullopt;
         }
         const char* value = arguments[++i];
         if (name == "--weights") {
             parsed.weightsFile = value;
+        } else if (name == "--search") {
+            const auto profile = parseSearchProfile(value);
+            if (!profile) {
+                error = "--search takes designed or strong, not \"" + std::string(value) + "\"";
+                return std::nullopt;
+            }
+            parsed.searchProfile = *profile;
         } else if (name == "--threads") {
             const auto threads = readCount(value, 1, 1 << 20);
             if (!threads) {
@@ -122,6 +134,7 @@ bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine, st
     }
     // After the table: the helpers search the one the engine keeps.
     engine.setThreads(arguments.threads);
+    engine.setSearchProfile(arguments.searchProfile);
     return true;
 }
 

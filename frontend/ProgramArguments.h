@@ -1,21 +1,23 @@
 #pragma once
-// The program's arguments: qev [--threads N] [--hash MIB] [--weights FILE] [uci | xboard | bench [DEPTH]],
-// or qev --help. The options reach every mode, the XBoard one included, whose protocol cannot
-// pass them. Without any, qev is the console as it always was: one thread, the default table
-// and the built-in weights.
+// The program's arguments: qev [--threads N] [--hash MIB] [--weights FILE] [--search PROFILE]
+// [uci | xboard | bench [DEPTH]], or qev --help. The options reach every mode, the XBoard one
+// included, whose protocol cannot pass them. Without any, qev is the console as it always was:
+// one thread, the default table, the built-in weights and the designed search.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "frontend/Bench.h"
+#include "search/SearchProfile.h"
 
 namespace qev {
 
 class Engine;
 
 inline constexpr const char* ProgramUsage =
-    "usage: qev [--threads N] [--hash MIB] [--weights FILE] [uci | xboard | bench [DEPTH]]\n"
+    "usage: qev [--threads N] [--hash MIB] [--weights FILE] [--search designed|strong]\n"
+    "           [uci | xboard | bench [DEPTH]]\n"
     "       qev --help";
 
 // What --help prints on standard output: the usage, then each command and option.
@@ -30,6 +32,7 @@ struct ProgramArguments {
     int threads = 1;
     int hashMebibytes = 0;  // 0: the default table; otherwise within the table's bounds
     std::string weightsFile;  // empty: the built-in weights
+    SearchProfile searchProfile = SearchProfile::Designed;
     // A note for standard error about an argument that was taken in part (a clamped count).
     std::string note;
 };
@@ -37,7 +40,7 @@ struct ProgramArguments {
 // The arguments after the program's name; none when one is unknown or bad, with the reason in error.
 std::optional<ProgramArguments> parseProgramArguments(int count, const char* const* arguments, std::string& error);
 
-// Gives the engine the weights, the table and the threads the arguments ask for. False, with
+// Gives the engine the weights, the table, the threads and the search profile the arguments ask for. False, with
 // the reason in error, when the weights file is refused (the engine then keeps the built-in
 // weights); a table whose memory is not there only leaves a note, and the default table.
 bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine, std::string& error, std::string& note);

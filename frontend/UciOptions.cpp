@@ -3,23 +3,26 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <span>
 
 #include "board/MoveList.h"
 #include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
 #include "search/HashTable.h"
+#include "search/SearchProfile.h"
 #include "search/Search.h"
 
 namespace qev {
 
 namespace {
 
-enum class OptionType { Spin, Check, Button, String };
+enum class OptionType { Spin, Check, Button, String, Combo };
 
 void infoString(const std::string& text);
 
 // One option: spins take an integer within their bounds, checks 0 or 1 (false or true),
-// buttons nothing; apply carries out the value taken.
+// combos the index of one of their choices (the default's is defaultValue), buttons nothing;
+// apply carries out the value taken.
 struct OptionRow {
     const char* name;
     OptionType type;
@@ -29,10 +32,16 @@ struct OptionRow {
     void (*apply)(UciOptions& options, Engine& engine, int value);
     // Strings only: carries out the text of the value.
     void (*applyText)(Engine& engine, std::string_view value) = nullptr;
+    // Combos only: the words it offers.
+    std::span<const char* const> choices = {};
 };
 
 // An empty string option, as GUIs write it.
 constexpr std::string_view EmptyText = "<empty>";
+
+// In the order of the profiles, so a choice's index is its profile.
+const char* const SearchChoices[] = {searchProfileName(SearchProfile::Designed),
+                                     searchProfileName(SearchProfile::Strong)};
 
 const OptionRow Options[] = {
     {"Hash", OptionType::Spin, HashTable::DefaultMegabytes, HashTable::MinMegabytes, HashTable::MaxMegabytes,
@@ -57,6 +66,10 @@ const OptionRow Options[] = {
          if (!engine.loadWeights(path == EmptyText ? std::string() : std::string(path), error))
              infoString(error + "; the weights stay as they were");
      }},
+    // The strong rules for full strength; the designed ones are the search as it was built.
+    {"Search", OptionType::Combo, 0, 0, 0,
+     [](UciOptions&, Engine& engine, int choice) { engine.setSearchProfile(*parseSearchProfile(SearchChoices[choice])); },
+     nullptr, SearchChoices},
 };
 
 // Option names and check values are compared without regard to case.
@@ -92,6 +105,10 @@ std::string UciOptions::announcement() {
             case OptionType::Check: text += row.defaultValue != 0 ? " type check default true" : " type check default false"; break;
             case OptionType::Button: text += " type button"; break;
             case OptionType::String: text += " type string default " + std::string(EmptyText); break;
+            case OptionType::Combo:
+                text += " type combo default " + std::string(row.choices[static_cast<std::size_t>(row.defaultValue)]);
+                for (const char* choice : row.choices) text += " var " + std::string(choice);
+                break;
         }
         text += "\n";
     }
@@ -152,6 +169,17 @@ void UciOptions::set(std::string_view rest) {
             return;
         }
         number = sameText(value, "true") ? 1 : 0;
+    } else if (row->type == OptionType::Combo) {
+        const auto chosen = std::find_if(row->choices.begin(), row->choices.end(),
+                                         [value](const char* choice) { return sameText(value, choice); });
+        if (!hasValue || chosen == row->choices.end()) {
+            std::string choices;
+            for (const char* choice : row->choices) choices += (choices.empty() ? "" : " or ") + std::string(choice);
+            infoString("option " + std::string(row->name) + " needs " + choices + ", not '" + std::string(value) +
+                       "'; unchanged");
+            return;
+        }
+        number = static_cast<int>(chosen - row->choices.begin());
     }
     row->apply(*this, engine, number);
 }

@@ -9,6 +9,7 @@
 #include "frontend/Bench.h"
 #include "frontend/Engine.h"
 #include "search/Search.h"
+#include "tools/SearchProfileOption.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 
@@ -23,6 +24,7 @@ constexpr int NoTimeLimit = INT_MAX;
 int runSearch(int argc, char** argv) {
     int depth = 0;
     int threads = 1;
+    SearchProfile profile = SearchProfile::Designed;
     std::optional<std::string> fen;
     ToolArguments arguments("search", "Searches the position to DEPTH with a fixed seed: the thinking lines, then "
                             "\"bestmove MOVE score S\" (none for a side without a move).");
@@ -30,9 +32,11 @@ int runSearch(int argc, char** argv) {
     arguments.optionalOperand("FEN", "the position as a FEN, in quotes (default: the initial position)", fen);
     arguments.option("threads", "N", "the search's threads, 1 to the hardware threads (default 1)", threads, 1,
                      hardwareThreads());
+    addSearchProfileOption(arguments, profile);
     if (const auto status = arguments.parse(argc, argv)) return *status;
     const auto engine = makeFixedEngine();
     engine->setThreads(threads);
+    engine->setSearchProfile(profile);
     startFixedGame(*engine);
     if (!loadPosition(*engine->board, fen ? fen->c_str() : nullptr)) return ToolUsageError;
     engine->post = true;
@@ -45,20 +49,25 @@ int runSearch(int argc, char** argv) {
 int runBenchCommand(int argc, char** argv) {
     int depth = DefaultBenchDepth;
     int threads = 1;
+    SearchProfile profile = SearchProfile::Designed;
     ToolArguments arguments("bench", "Searches a fixed set of positions, one line each, then the node total (the same "
                             "on every run), the time and the speed.");
     arguments.optionalOperand("DEPTH", "the last iteration, 1 to 64 (default 7)", depth, 1, MaxBenchDepth);
     arguments.option("threads", "N", "the search's threads, 1 to the hardware threads (default 1); the total then "
                      "counts every thread's moves", threads, 1, hardwareThreads());
+    addSearchProfileOption(arguments, profile);
     if (const auto status = arguments.parse(argc, argv)) return *status;
     const auto engine = makeFixedEngine();
     engine->setThreads(threads);
+    engine->setSearchProfile(profile);
     runBench(*engine, depth);
     return 0;
 }
 
-const ToolRegistration searchRegistration{"search", "search DEPTH [FEN] [--threads N]", &runSearch};
-const ToolRegistration benchRegistration{"bench", "bench [DEPTH] [--threads N]", &runBenchCommand};
+const ToolRegistration searchRegistration{"search", "search DEPTH [FEN] [--threads N] [--search designed|strong]",
+                                          &runSearch};
+const ToolRegistration benchRegistration{"bench", "bench [DEPTH] [--threads N] [--search designed|strong]",
+                                         &runBenchCommand};
 
 }  // namespace
 

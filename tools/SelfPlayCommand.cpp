@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/MoveLimitOptions.h"
+#include "tools/SearchProfileOption.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 #include "tools/Workers.h"
@@ -34,6 +35,7 @@ int runSelfPlayCommand(int argc, char** argv) {
     addPlayedMoveLimitOption(arguments, options.moveLimit);
     arguments.option("seed", "S", "the seed of the openings, 0 to 4294967295 (default: the clock)", options.seed, 0,
                      UINT32_MAX);
+    addSearchProfileOption(arguments, options.searchProfile);
     arguments.option("o", "PGN", "the file of the games (default: standard output)", output);
     arguments.flag("commands", "prints each game's worker command instead of playing the games", commands);
     if (const auto status = arguments.parse(argc, argv)) return *status;
@@ -75,7 +77,8 @@ int runSelfPlayCommand(int argc, char** argv) {
 }
 
 const ToolRegistration selfPlayRegistration{
-    "selfplay", "selfplay GAMES [--jobs N] [--move-time MS] [--moves N] [--seed S] [-o PGN] [--commands]",
+    "selfplay",
+    "selfplay GAMES [--jobs N] [--move-time MS] [--moves N] [--seed S] [--search designed|strong] [-o PGN] [--commands]",
     &runSelfPlayCommand};
 
 }  // namespace

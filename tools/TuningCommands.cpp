@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/MoveLimitOptions.h"
+#include "tools/SearchProfileOption.h"
 #include "tools/SprtArguments.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
@@ -28,7 +29,7 @@ struct RunArguments {
 };
 
 // COUNT [--jobs N], and the options only tests and measurements use: --move-time MS and
-// --moves N shorten the games, --seed S fixes the run's draws.
+// --moves N shorten the games, --seed S fixes the run's draws, --search chooses both sides' rules.
 std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunArguments& run) {
     run.options.jobs = cores();
     SprtArguments sprt;
@@ -51,6 +52,7 @@ std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunAr
     addPlayedMoveLimitOption(arguments, run.options.moveLimit);
     arguments.option("seed", "S", "the seed of the run's draws, 0 to 4294967295 (default: the clock)",
                      run.options.seed, 0, UINT32_MAX);
+    addSearchProfileOption(arguments, run.options.searchProfile);
     if (!evolution)
         addSprtOptions(arguments, sprt,
                        "stops once the sequential test decides: engine 1 ELO1 (H1) or ELO0 (H0) stronger, "
@@ -73,9 +75,10 @@ int runWithWorkers(bool evolution, const RunArguments& run) {
 }
 
 constexpr const char* TestUsage =
-    "test GAMES [--jobs N] [--commands] [--move-time MS] [--moves N] [--seed S] [--sprt ELO0 ELO1] [--alpha A] "
-    "[--beta B]";
-constexpr const char* EvolutionUsage = "evolution GENERATIONS [--jobs N] [--move-time MS] [--moves N] [--seed S]";
+    "test GAMES [--jobs N] [--commands] [--move-time MS] [--moves N] [--seed S] [--search designed|strong] "
+    "[--sprt ELO0 ELO1] [--alpha A] [--beta B]";
+constexpr const char* EvolutionUsage =
+    "evolution GENERATIONS [--jobs N] [--move-time MS] [--moves N] [--seed S] [--search designed|strong]";
 
 int runTest(int argc, char** argv) {
     RunArguments run;

@@ -11,8 +11,9 @@ namespace {
 
 // Runs one command of the tools; a file that cannot be written ends it, said after the games'
 // output so the reason comes last.
-int runChecked(void (TestAndTune::*command)(int), int count) {
+int runChecked(void (TestAndTune::*command)(int), int count, SearchProfile profile) {
     TestAndTune tools;
+    tools.searchProfile = profile;
     try {
         (tools.*command)(count);
     } catch (const FileWriteError& error) {
@@ -25,8 +26,10 @@ int runChecked(void (TestAndTune::*command)(int), int count) {
 
 }  // namespace
 
-int runTestCommand(int games) { return runChecked(&TestAndTune::testGames, games); }
+int runTestCommand(int games, SearchProfile profile) { return runChecked(&TestAndTune::testGames, games, profile); }
 
-int runEvolutionCommand(int generations) { return runChecked(&TestAndTune::evolve, generations); }
+int runEvolutionCommand(int generations, SearchProfile profile) {
+    return runChecked(&TestAndTune::evolve, generations, profile);
+}
 
 }  // namespace qev

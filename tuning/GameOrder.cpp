@@ -86,7 +86,7 @@ std::string evolutionGameLine(const GameOrder& order, int game) {
 }
 
 std::vector<std::string> orderArguments(const GameOrder& order) {
-    return {"--engine1", weightList(order.engine1),
+    std::vector<std::string> arguments = {"--engine1", weightList(order.engine1),
             "--engine2", weightList(order.engine2),
             "--engine1-plays", order.engine1White ? "white" : "black",
             "--round", std::to_string(order.round),
@@ -99,6 +99,11 @@ std::vector<std::string> orderArguments(const GameOrder& order) {
             "--seed", std::to_string(order.seed),
             "--start", std::to_string(static_cast<long long>(order.start)),
             "--move-limit-tag", order.moveLimitTag ? "yes" : "no"};
+    // Named only when it is not the default, so the designed games' commands read as they always did.
+    if (order.searchProfile != SearchProfile::Designed) {
+        arguments.insert(arguments.end(), {"--search", searchProfileName(order.searchProfile)});
+    }
+    return arguments;
 }
 
 std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::string& error) {
@@ -150,6 +155,10 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
             const auto number = readNumber(value, 0, 1LL << 40);
             good = number.has_value();
             if (good) order.start = static_cast<std::time_t>(*number);
+        } else if (option == "--search") {
+            const auto profile = parseSearchProfile(value);
+            good = profile.has_value();
+            if (good) order.searchProfile = *profile;
         } else if (option == "--move-limit-tag") {
             good = value == "yes" || value == "no";
             order.moveLimitTag = value == "yes";
@@ -175,12 +184,20 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
     return order;
 }
 
+OrderEngines orderEngines(const GameOrder& order) {
+    OrderEngines engines{std::make_unique<Engine>(order.engine1), std::make_unique<Engine>(order.engine2)};
+    engines.engine1->setSearchProfile(order.searchProfile);
+    engines.engine2->setSearchProfile(order.searchProfile);
+    return engines;
+}
+
 int playOrder(const GameOrder& order, std::FILE* record) {
-    auto first = std::make_unique<Engine>(order.engine1);
-    auto second = std::make_unique<Engine>(order.engine2);
+    const OrderEngines engines = orderEngines(order);
+    Engine* const first = engines.engine1.get();
+    Engine* const second = engines.engine2.get();
     TestAndTune tools;
-    tools.engine1 = first.get();
-    tools.engine2 = second.get();
+    tools.engine1 = first;
+    tools.engine2 = second;
     first->newGame(true);
     second->newGame(true);
     seedRandom(order.seed);

@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "eval/EvaluationParameters.h"
+#include "search/SearchProfile.h"
 
 namespace qev {
+
+class Engine;
 
 struct GameOrder {
     EvaluationParameters engine1;
@@ -26,6 +30,8 @@ struct GameOrder {
     std::string engine2WinText;
     int timeLimit = 0;  // ms per move
     int moveLimit = 0;  // full moves a side before the game is stopped
+    // Both engines search by the same rules: a game measures the weights, not the search.
+    SearchProfile searchProfile = SearchProfile::Designed;
     // The game's own stream of the generator: the board's reset would seed it from the
     // clock, and games started in the same second would then play alike.
     std::uint32_t seed = 0;
@@ -51,6 +57,13 @@ std::string evolutionGameLine(const GameOrder& order, int game);
 // message for anything the worker could not play.
 std::vector<std::string> orderArguments(const GameOrder& order);
 std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::string& error);
+
+// The game's two engines: each side's weights, and the order's search profile for both.
+struct OrderEngines {
+    std::unique_ptr<Engine> engine1;
+    std::unique_ptr<Engine> engine2;
+};
+OrderEngines orderEngines(const GameOrder& order);
 
 // Plays the game: the record (header, moves, the marker and the two newlines that end a game
 // in a file) goes to record as it is played; the console text goes to standard output.

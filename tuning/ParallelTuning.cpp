@@ -151,10 +151,11 @@ std::string failureNote(int id, const GameReport& report) {
 int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
                      const ParallelOptions& options, GamePlayer& player, ProgressLine& progress, TestTotals* totals);
 
-// The run's own time and move limits, where it sets them, in place of the tool's.
+// The run's own time and move limits, where it sets them, in place of the tool's, and its search profile.
 void setLimits(GameOrder& order, const ParallelOptions& options) {
     if (options.timeLimit > 0) order.timeLimit = options.timeLimit;
     if (options.moveLimit > 0) order.moveLimit = options.moveLimit;
+    order.searchProfile = options.searchProfile;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/SearchProfile.h"
 #include "tuning/GameFile.h"
 #include "tuning/GameOrder.h"
 #include "tuning/Sprt.h"
@@ -38,6 +39,7 @@ struct ParallelOptions {
     int jobs = 1;
     int timeLimit = 0;  // ms per move; 0 for the tool's own
     int moveLimit = 0;  // full moves a side; 0 for the tools' 120
+    SearchProfile searchProfile = SearchProfile::Designed;  // of both engines of every game
     std::uint32_t seed = 0;
     bool progress = true;  // the live line on standard error
     bool consoleLines = true;  // each test game's console lines on standard output

@@ -100,6 +100,8 @@ void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFil
 TestAndTune::MatchEngines::MatchEngines(TestAndTune& tools, const EvaluationParameters& first,
                                         const EvaluationParameters& second)
     : tools(tools), first(std::make_unique<Engine>(first)), second(std::make_unique<Engine>(second)) {
+    this->first->setSearchProfile(tools.searchProfile);
+    this->second->setSearchProfile(tools.searchProfile);
     tools.engine1 = this->first.get();
     tools.engine2 = this->second.get();
     tools.engine1Wins = 0;

@@ -7,6 +7,7 @@
 
 #include "eval/EvaluationParameters.h"
 #include "frontend/Engine.h"
+#include "search/SearchProfile.h"
 #include "tuning/GameFile.h"
 #include "tuning/Population.h"
 
@@ -33,12 +34,15 @@ public:
 
     Engine* engine1 = nullptr;
     Engine* engine2 = nullptr;
+    // The rules both engines of every match search by.
+    SearchProfile searchProfile = SearchProfile::Designed;
     int engine1Wins = 0;
     int engine2Wins = 0;
 
 private:
-    // The two engines of a match, built from their weight sets and lent to engine1 and
-    // engine2 with both win counters at 0; destroyed, and the pointers cleared, when it ends.
+    // The two engines of a match, built from their weight sets with the tools' search profile
+    // and lent to engine1 and engine2 with both win counters at 0; destroyed, and the pointers
+    // cleared, when it ends.
     class MatchEngines {
     public:
         MatchEngines(TestAndTune& tools, const EvaluationParameters& first, const EvaluationParameters& second);

@@ -289,6 +289,30 @@ TEST(ParallelTools, CommandsPlayTheTestGamesAnywhere) {
     EXPECT_EQ(runProcess(QEV_TOOL_BINARY, {"score", plain, "--moves", "3"}, "").output, tagged.output);
 }
 
+// --search reaches the worker of every game, which plays it; without it the commands are as they always were.
+TEST(ParallelTools, SearchProfileReachesEveryWorkerCommand) {
+    TempDirectory directory;
+    for (const char* command : {"test", "selfplay"}) {
+        SCOPED_TRACE(command);
+        const auto plain = runProcess(QEV_TOOL_BINARY, with({command, "2", "--commands", "--seed", "3"}, Short), "",
+                                      directory.path());
+        const auto strong = runProcess(
+            QEV_TOOL_BINARY, with({command, "2", "--commands", "--seed", "3", "--search", "strong"}, Short), "",
+            directory.path());
+        ASSERT_EQ(strong.exitStatus, 0) << strong.errors;
+        const std::vector<std::string> plainLines = lines(plain.output), strongLines = lines(strong.output);
+        ASSERT_EQ(strongLines.size(), 2u);
+        ASSERT_EQ(plainLines.size(), 2u);
+        for (std::size_t g = 0; g < 2; ++g) {
+            EXPECT_EQ(plainLines[g].find("--search"), std::string::npos) << plainLines[g];
+            EXPECT_EQ(strongLines[g], plainLines[g] + " '--search' 'strong'");
+        }
+        const auto game = runProcess("/bin/sh", {"-c", strongLines[0]}, "", directory.path());
+        EXPECT_EQ(game.exitStatus, 0) << game.errors;
+        EXPECT_NE(game.output.find("\n1. "), std::string::npos) << game.output;
+    }
+}
+
 TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"test"}, {"test", "-1"}, {"test", "3", "--jobs", "0"}, {"test", "3", "--jobs"}, {"test", "3", "4"},

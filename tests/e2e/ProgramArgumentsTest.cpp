@@ -9,6 +9,9 @@
 
 #include "eval/EvaluationParameters.h"
 #include "eval/WeightsFile.h"
+#include "frontend/Engine.h"
+#include "frontend/ProgramArguments.h"
+#include "search/Search.h"
 #include "support/Process.h"
 #include "support/Texts.h"
 
@@ -20,7 +23,8 @@ using testing::lines;
 using testing::runProcess;
 
 const std::string Usage =
-    "usage: qev [--threads N] [--hash MIB] [--weights FILE] [uci | xboard | bench [DEPTH]]\n"
+    "usage: qev [--threads N] [--hash MIB] [--weights FILE] [--search designed|strong]\n"
+    "           [uci | xboard | bench [DEPTH]]\n"
     "       qev --help\n";
 // What the console prints before a protocol mode's first line: its banner and prompt.
 const std::string ConsoleOpening = Banner + "qev> ";
@@ -50,6 +54,10 @@ TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
         {{"--threads", "2", "--hash"}, "--hash needs a number"},
         {{"--threads", "2", "4"}, "unknown argument \"4\""},
         {{"--weights"}, "--weights needs a file"},
+        {{"xboard", "--search"}, "--search needs designed or strong"},
+        {{"--search", "fast"}, "--search takes designed or strong, not \"fast\""},
+        {{"--search", "Strong"}, "--search takes designed or strong, not \"Strong\""},
+        {{"--search", "bench"}, "--search takes designed or strong, not \"bench\""},
     };
     for (const Case& c : cases) {
         const auto result = runProcess(QEV_BINARY, c.args, "quit\n");
@@ -112,10 +120,14 @@ TEST(ProgramArguments, ConsoleAndXBoardPlayOnSeveralThreads) {
     EXPECT_TRUE(std::regex_match(output[output.size() - 2], std::regex("Computer's move: [a-h][1-8][a-h][1-8] depth: 4/\\d+")))
         << output[output.size() - 2];
 
-    testing::TempDirectory directory;
-    result = runProcess(QEV_BINARY, {"--threads", "2"}, "xboard\nprotover 2\nsd 3\ngo\n", directory.path());
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(std::regex_search(result.output, std::regex("\nmove [a-h][1-8][a-h][1-8]\n"))) << result.output;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--threads", "2"}, std::vector<std::string>{"--search", "strong", "--threads", "2"}}) {
+        SCOPED_TRACE(args[0]);
+        testing::TempDirectory directory;
+        result = runProcess(QEV_BINARY, args, "xboard\nprotover 2\nsd 3\ngo\n", directory.path());
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(std::regex_search(result.output, std::regex("\nmove [a-h][1-8][a-h][1-8]\n"))) << result.output;
+    }
 }
 
 // The usage, then a line for each command and option; nothing is run, whatever follows.
@@ -128,25 +140,53 @@ TEST(ProgramArguments, HelpPrintsTheUsageAndEachCommandAndOption) {
         EXPECT_EQ(result.errors, "");
         ASSERT_TRUE(result.output.starts_with(Usage)) << result.output;
         for (const char* entry : {"uci ", "xboard ", "bench [DEPTH] ", "--threads N ", "--hash MIB ", "--weights FILE ",
-                                  "-h, --help "}) {
+                                  "--search designed|strong\n", "-h, --help "}) {
             EXPECT_NE(result.output.find("\n  " + std::string(entry)), std::string::npos) << entry;
         }
     }
 }
 
-// qev bench is qev-tool bench: the same lines, node for node; only the time and speed differ.
+// qev bench is qev-tool bench: the same lines, node for node, for either profile; only the time
+// and speed differ.
 TEST(ProgramArguments, BenchIsTheToolsBench) {
     const auto withoutTime = [](const std::string& output) {
         return std::regex_replace(output, std::regex(" \\d+ ms \\d+ nps\n$"), "\n");
     };
-    const auto engine = runProcess(QEV_BINARY, {"bench", "4"}, "");
-    const auto tool = runProcess(QEV_TOOL_BINARY, {"bench", "4"}, "");
-    EXPECT_EQ(engine.exitStatus, 0);
-    EXPECT_EQ(engine.errors, "");
-    EXPECT_EQ(tool.exitStatus, 0);
-    ASSERT_EQ(lines(engine.output).size(), 10u) << engine.output;
-    EXPECT_TRUE(std::regex_search(engine.output, std::regex("\n\\d+ nodes \\d+ ms \\d+ nps\n$"))) << engine.output;
-    EXPECT_EQ(withoutTime(engine.output), withoutTime(tool.output));
+    for (const char* profile : {"designed", "strong"}) {
+        SCOPED_TRACE(profile);
+        const auto engine = runProcess(QEV_BINARY, {"--search", profile, "bench", "4"}, "");
+        const auto tool = runProcess(QEV_TOOL_BINARY, {"bench", "4", "--search", profile}, "");
+        EXPECT_EQ(engine.exitStatus, 0);
+        EXPECT_EQ(engine.errors, "");
+        EXPECT_EQ(tool.exitStatus, 0);
+        ASSERT_EQ(lines(engine.output).size(), 10u) << engine.output;
+        EXPECT_TRUE(std::regex_search(engine.output, std::regex("\n\\d+ nodes \\d+ ms \\d+ nps\n$"))) << engine.output;
+        EXPECT_EQ(withoutTime(engine.output), withoutTime(tool.output));
+    }
+}
+
+// --search reaches the engine whatever stands beside it; the designed search is the default.
+TEST(ProgramArguments, SearchProfileReachesTheEngine) {
+    struct Case {
+        std::vector<const char*> args;
+        SearchProfile profile;
+    };
+    const Case cases[] = {
+        {{}, SearchProfile::Designed},
+        {{"--search", "strong"}, SearchProfile::Strong},
+        {{"--threads", "2", "--search", "strong", "--hash", "1", "xboard"}, SearchProfile::Strong},
+        {{"uci", "--search", "designed"}, SearchProfile::Designed},
+        {{"--search", "designed", "--search", "strong", "bench", "3"}, SearchProfile::Strong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        std::string error, note;
+        const auto arguments = parseProgramArguments(static_cast<int>(c.args.size()), c.args.data(), error);
+        ASSERT_TRUE(arguments) << error;
+        Engine engine;
+        ASSERT_TRUE(applyProgramArguments(*arguments, engine, error, note)) << error;
+        EXPECT_EQ(engine.search->profile(), c.profile);
+    }
 }
 
 // qev uci and qev xboard answer the GUI's first lines as the console does once it has read
@@ -167,6 +207,9 @@ TEST(ProgramArguments, ProtocolFromTheStartAnswersAsTheConsoleDoes) {
         {{}, "xboard", "xboard\nprotover 2\nping 7\nquit\n", "\nfeature done=0\n", "\nfeature done=1\npong 7\n"},
         {{"--threads", "2"}, "xboard", "xboard\nprotover 2\nping 7\nquit\n", "\nfeature done=0\n",
          "\nfeature done=1\npong 7\n"},
+        {{"--search", "strong", "--threads", "2"}, "xboard", "xboard\nprotover 2\nping 7\nquit\n", "\nfeature done=0\n",
+         "\nfeature done=1\npong 7\n"},
+        {{"--search", "strong"}, "uci", "uci\nisready\nquit\n", "", "\nuciok\nreadyok\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + " " + std::to_string(c.options.size()));

@@ -155,6 +155,11 @@ TEST(ToolArguments, ErrorsNameTheArgumentAndTheReason) {
         {{"selfplay"}, "qev-tool selfplay: GAMES is missing"},
         {{"progress", "--games=3"}, "qev-tool progress: --games must be an even integer from 2 to 100000, not \"3\""},
         {{"pgn", "a.pgn", "--moves", "x"}, "qev-tool pgn: --moves must be an integer from 1 to 300, not \"x\""},
+        {{"bench", "--search", "fast"}, "qev-tool bench: --search must be designed or strong, not \"fast\""},
+        {{"search", "3", "--search"}, "qev-tool search: --search needs a value (designed|strong)"},
+        {{"test", "2", "--search=Strong"}, "qev-tool test: --search must be designed or strong, not \"Strong\""},
+        {{"selfplay", "2", "--search", ""}, "qev-tool selfplay: --search must be designed or strong, not \"\""},
+        {{"evolution", "1", "--search", "3"}, "qev-tool evolution: --search must be designed or strong, not \"3\""},
     };
     TempDirectory directory;
     for (const Case& c : cases) {

@@ -37,6 +37,7 @@ const std::string Handshake =
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name Weights type string default <empty>\n"
+    "option name Search type combo default designed var designed var strong\n"
     "uciok\n";
 const std::string Opening = testing::Banner + "qev> \n" + Handshake;
 // White mates with Ra8 and only so.
@@ -330,6 +331,10 @@ TEST(Uci, OptionsAreTakenClampedOrRefused) {
          "info string option MultiPV 99999999999999999999 is out of range 1 to 256; set to 256\n"},
         {"no check value", "setoption name Ponder value yes\n",
          "info string option Ponder needs true or false, not 'yes'; unchanged\n"},
+        {"a combo's choices without regard to case", "setoption name Search value STRONG\nsetoption name search value designed\n", ""},
+        {"no such choice", "setoption name Search value fast\nsetoption name Search\n",
+         "info string option Search needs designed or strong, not 'fast'; unchanged\n"
+         "info string option Search needs designed or strong, not ''; unchanged\n"},
         {"a weights file that is not there", "setoption name Weights value no such file.txt\n",
          "info string cannot read the weights file \"no such file.txt\": No such file or directory; the weights stay "
          "as they were\n"},
@@ -349,6 +354,17 @@ TEST(Uci, OptionsAreTakenClampedOrRefused) {
     ASSERT_EQ(output.size(), 4u);
     EXPECT_EQ(output[1], "bestmove a1a8");
     EXPECT_EQ(output[3], "bestmove a1a8");
+}
+
+// Either profile is taken without a word and the next search answers.
+TEST(Uci, SearchOptionChoosesTheProfileOfTheNextSearch) {
+    for (const char* value : {"strong", "designed"}) {
+        SCOPED_TRACE(value);
+        const std::string output =
+            uci("setoption name Search value " + std::string(value) + "\nposition fen " + MateInOne + "\ngo depth 3\n").output;
+        EXPECT_EQ(output.find("info string"), std::string::npos) << output;
+        EXPECT_TRUE(output.ends_with("\nbestmove a1a8\n")) << output;
+    }
 }
 
 // The lines of one depth and the bestmove, after MultiPV lines.

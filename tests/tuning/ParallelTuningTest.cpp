@@ -9,11 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/Engine.h"
+#include "search/Search.h"
 #include "support/Process.h"
 #include "support/Texts.h"
 #include "tuning/GameOrder.h"
 #include "tuning/ParallelTuning.h"
 #include "tuning/Population.h"
+#include "tuning/SelfPlay.h"
 #include "tuning/WorkerPool.h"
 
 namespace qev {
@@ -35,6 +38,7 @@ public:
         player.start = [this](int id, const GameOrder& order) {
             running.emplace_back(id, order);
             started.push_back(id);
+            orders.push_back(order);
             mostAtOnce = std::max(mostAtOnce, running.size());
             if (++starts == stopAtStart) stopSignal = SIGINT;
         };
@@ -67,6 +71,7 @@ public:
     }
 
     std::vector<int> started;
+    std::vector<GameOrder> orders;  // as they were started
     std::size_t mostAtOnce = 0;
 
 private:
@@ -409,6 +414,7 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     order.moveLimit = 120;
     order.seed = 4000000000u;
     order.start = 1700000000;
+    order.searchProfile = SearchProfile::Strong;
 
     std::vector<std::string> arguments = orderArguments(order);
     const auto parse = [](std::vector<std::string> words, std::string& error) {
@@ -433,6 +439,7 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     EXPECT_EQ(back->moveLimit, 120);
     EXPECT_EQ(back->seed, 4000000000u);
     EXPECT_EQ(back->start, 1700000000);
+    EXPECT_EQ(back->searchProfile, SearchProfile::Strong);
 
     const auto replaced = [&arguments](const std::string& option, const std::string& value) {
         std::vector<std::string> words = arguments;
@@ -448,6 +455,7 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
         replaced("--time", "0"),
         replaced("--moves", "301"),
         replaced("--seed", "-1"),
+        replaced("--search", "Strong"),
         replaced("--engine2-wins", "Member 3 wins"),               // results could not be told apart
         replaced("--engine1-wins", "Draw"),
         {"--engine1", arguments[1]},                               // the rest missing
@@ -458,6 +466,41 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
         std::string message;
         EXPECT_FALSE(parse(words, message)) << words[0] << " " << (words.size() > 1 ? words[1] : "");
         EXPECT_FALSE(message.empty());
+    }
+}
+
+// The run's search profile reaches every game of a test, a self-play and an evolution, through
+// the worker's command to both engines of the game.
+TEST(GameOrder, SearchProfileReachesEveryGameAndBothItsEngines) {
+    for (const SearchProfile profile : {SearchProfile::Strong, SearchProfile::Designed}) {
+        SCOPED_TRACE(searchProfileName(profile));
+        ParallelOptions options = optionsFor(3, 5);
+        options.searchProfile = profile;
+        TempDirectory directory;
+        StandIn standIn(9);
+        std::vector<GameOrder> orders;
+        {
+            InDirectory run(directory.path());
+            orders = testOrders(2, options);
+            for (const GameOrder& order : selfPlayOrders(2, options)) orders.push_back(order);
+            GamePlayer player = standIn.player();
+            ASSERT_EQ(runParallelEvolution(1, options, player), 0);
+        }
+        ASSERT_FALSE(standIn.orders.empty());
+        orders.insert(orders.end(), standIn.orders.begin(), standIn.orders.end());
+        for (const GameOrder& order : orders) {
+            std::vector<const char*> argv;
+            const std::vector<std::string> arguments = orderArguments(order);
+            for (const std::string& word : arguments) argv.push_back(word.c_str());
+            std::string error;
+            const auto back = parseOrder(static_cast<int>(argv.size()), argv.data(), error);
+            ASSERT_TRUE(back) << error;
+            EXPECT_EQ(back->searchProfile, profile) << order.round;
+        }
+        // Engines hold a table each: one game's pair shows that neither side is left out.
+        const OrderEngines engines = orderEngines(orders.back());
+        EXPECT_EQ(engines.engine1->search->profile(), profile);
+        EXPECT_EQ(engines.engine2->search->profile(), profile);
     }
 }
 
