@@ -101,6 +101,18 @@ struct ExchangeCase {
     std::string log;
 };
 
+// Each case through pipes: its whole output and log, and a clean exit.
+template <std::size_t N>
+void expectExchanges(const ExchangeCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session session = xboard(c.input);
+        EXPECT_EQ(session.exitStatus, 0);
+        EXPECT_EQ(session.output, c.output);
+        EXPECT_EQ(session.log, c.log);
+    }
+}
+
 // Exchanges whose answers do not depend on a search.
 TEST(XBoard, CommandsAnswersAndLog) {
     const std::string longWord(5000, 'x');
@@ -154,13 +166,7 @@ TEST(XBoard, CommandsAnswersAndLog) {
          "XBoard move f8g7\nXBoard move h6h7\nXBoard move a7a6\nXBoard move h7g8N\nundo\nXBoard move h7g8N\nundo\n"
          "XBoard move h7g8R\nundo\nXBoard move h7g8B\nundo\nXBoard move h7g8Q\nundo\nXBoard move h7g8Q\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Session session = xboard(c.input);
-        EXPECT_EQ(session.exitStatus, 0);
-        EXPECT_EQ(session.output, c.output);
-        EXPECT_EQ(session.log, c.log);
-    }
+    expectExchanges(cases);
 }
 
 TEST(XBoard, QuitIsLoggedAndEndOfInputIsNot) {
@@ -387,13 +393,7 @@ TEST(XBoard, SetboardStartsAGameOfItsOwn) {
          "Error (unknown command): e5f6\n\n"},
         {"edit stays unknown", "edit\n", "Error (unknown command): edit\n", "Error (unknown command): edit\n\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Session session = xboard(c.input);
-        EXPECT_EQ(session.exitStatus, 0);
-        EXPECT_EQ(session.output, c.output);
-        EXPECT_EQ(session.log, c.log);
-    }
+    expectExchanges(cases);
     // The result of the game before is gone: the engine plays on in the new one.
     const Session after = xboardSteps({FoolsMate + "nopost\nsd 2\ngo", "setboard " + BackRank + " b - -\ng8h8"});
     EXPECT_EQ(after.output, "move d8h4\n0-1 {Black mates}\nmove d1d8\n1-0 {White mates}\n");
@@ -420,13 +420,7 @@ TEST(XBoard, CommandsDuringTheSearchEndItWithoutAMove) {
          "new\nst 100000000\nXBoard move e2e4\nsetboard " + BackRank + " w - -\n"},
         {"quit", start + "quit\nping 1\n", "", "new\nst 100000000\nXBoard move e2e4\nquit\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Session session = xboard(c.input);
-        EXPECT_EQ(session.exitStatus, 0);
-        EXPECT_EQ(session.output, c.output);
-        EXPECT_EQ(session.log, c.log);
-    }
+    expectExchanges(cases);
 }
 
 TEST(XBoard, MoveNowPlaysTheBestMoveAndAPingWaitsForIt) {
