@@ -29,7 +29,7 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
             if (standPat >= beta) return standPat;
             alpha = std::max(alpha, standPat);
         }
-        if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return inCheck ? 0 : alpha;
+        if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return alpha;
         MoveList& list = moveLists[p];
         if (inCheck) board.generateMoves(list);
         else board.generateCaptures(list);
