@@ -43,6 +43,8 @@ test-tsan:
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/qev-tool bench 5 --threads 4 > build-tsan/bench.txt
 	tail -1 build-tsan/bench.txt
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/qev-tool bench 9 --threads 4 --search strong > build-tsan/bench-strong.txt
+	tail -1 build-tsan/bench-strong.txt
 
 # Google Benchmark micro-benchmarks of the Release build; BENCH_ARGS passes options, e.g.
 # BENCH_ARGS=--benchmark_filter=Evaluate.

@@ -79,6 +79,29 @@ TEST_F(ParallelSearchTest, AnswerIsALegalMoveAndTheBoardIsAsBefore) {
     }
 }
 
+// The strong rules on every thread: each helper learns into its own tables, and the answer
+// is a legal move, a mate when there is one.
+TEST_F(ParallelSearchTest, StrongProfileSearchesOnEveryThread) {
+    engine.setSearchProfile(SearchProfile::Strong);
+    load("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    const Move move = engine.think(INT_MAX, 10);
+    EXPECT_FALSE(findLegalMove(*engine.board, move).isEmpty()) << moveToText(move);
+    EXPECT_TRUE(allJoined());
+    EXPECT_EQ(engine.depth, 10);
+    if (hardwareThreads() > 1) {
+        EXPECT_EQ(engine.search->helpers[0]->search.profile(), SearchProfile::Strong);
+        int touched = 0;
+        for (const auto& row : engine.search->helpers[0]->search.quietHistory)
+            for (const auto& from : row)
+                for (int score : from) touched += score != 0;
+        EXPECT_GT(touched, 0);
+    }
+    load("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    const Move mate = engine.think(INT_MAX, 8);
+    EXPECT_EQ(moveToText(mate), "a1a8");
+    EXPECT_EQ(mate.orderMark, MateScore - 1);
+}
+
 TEST_F(ParallelSearchTest, MateInOneIsFoundAndPlayed) {
     struct Case {
         const char* fen;
