@@ -75,6 +75,35 @@ TEST(StrongSearch, StaticExchange) {
     }
 }
 
+// Reverse futility: far above beta near the frontier the static evaluation is the answer, with
+// no move searched; never in check, where the evaluation means nothing.
+TEST(StrongSearch, ReverseFutilityCutsOffOnlyOutOfCheck) {
+    struct Case {
+        const char* fen;
+        bool cutoff;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1", true},    // two queens up, quiet
+        {"4k3/8/8/8/8/8/8/QQ1rK3 w - - 0 1", false},  // two queens up, in check
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto board = testing::boardFromFen(c.fen);
+        Search search{EvaluationParameters()};
+        search.setProfile(SearchProfile::Strong);
+        search.ply = 1;
+        search.nodes = 0;
+        search.iterationDepth = 3;
+        search.deadline = NoDeadline;
+        const int score = search.alphaBetaWith<StrongRules>(*board, 3, 0, 1);
+        EXPECT_GE(score, 1);
+        EXPECT_EQ(search.nodes == 0, c.cutoff) << search.nodes;
+        if (c.cutoff) {
+            EXPECT_EQ(score, search.evaluation->evaluate(*board));
+        }
+    }
+}
+
 // No random tie-break: the same search twice is the same, move for move and node for node.
 TEST(StrongSearch, IsDeterministic) {
     const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
