@@ -223,7 +223,7 @@ private:
 };
 
 void UciSession::handshake() {
-    std::printf("id name QEV\nid author the QEV developers\n%suciok\n", UciOptions::announcement().c_str());
+    std::printf("id name QEV\nid author the QEV developers\n%suciok\n", options.announcement().c_str());
 }
 
 void UciSession::position(std::string_view rest) {

@@ -34,6 +34,8 @@ struct OptionRow {
     void (*applyText)(Engine& engine, std::string_view value) = nullptr;
     // Combos only: the words it offers.
     std::span<const char* const> choices = {};
+    // For options that program arguments may set: the engine's value, announced as the default.
+    int (*current)(const Engine& engine) = nullptr;
 };
 
 // An empty string option, as GUIs write it.
@@ -50,10 +52,12 @@ const OptionRow Options[] = {
              std::printf("info string no memory for a table of %d MiB; it keeps %d MiB\n", megabytes,
                          HashTable::DefaultMegabytes);
          }
-     }},
+     },
+     nullptr, {}, [](const Engine& engine) { return engine.search->hashTable->megabytes(); }},
     {"Clear Hash", OptionType::Button, 0, 0, 0, [](UciOptions&, Engine& engine, int) { engine.search->hashTable->clear(); }},
     // The search's threads share the table; more than the machine runs at once only slow it.
-    {"Threads", OptionType::Spin, 1, 1, hardwareThreads(), [](UciOptions&, Engine& engine, int count) { engine.setThreads(count); }},
+    {"Threads", OptionType::Spin, 1, 1, hardwareThreads(), [](UciOptions&, Engine& engine, int count) { engine.setThreads(count); },
+     nullptr, {}, [](const Engine& engine) { return engine.search->threads(); }},
     // Up to as many lines as a move list holds; a position with fewer moves shows them all.
     {"MultiPV", OptionType::Spin, 1, 1, MoveListCapacity, [](UciOptions& options, Engine&, int lines) { options.multiPV = lines; }},
     // The GUI's pondering needs nothing of the engine but "go ponder".
@@ -69,7 +73,7 @@ const OptionRow Options[] = {
     // The strong rules for full strength; the designed ones are the search as it was built.
     {"Search", OptionType::Combo, 0, 0, 0,
      [](UciOptions&, Engine& engine, int choice) { engine.setSearchProfile(*parseSearchProfile(SearchChoices[choice])); },
-     nullptr, SearchChoices},
+     nullptr, SearchChoices, [](const Engine& engine) { return static_cast<int>(engine.search->profile()); }},
 };
 
 // Option names and check values are compared without regard to case.
@@ -93,20 +97,21 @@ void infoString(const std::string& text) {
 
 }  // namespace
 
-std::string UciOptions::announcement() {
+std::string UciOptions::announcement() const {
     std::string text;
     for (const OptionRow& row : Options) {
+        const int defaultValue = row.current != nullptr ? row.current(engine) : row.defaultValue;
         text += "option name " + std::string(row.name);
         switch (row.type) {
             case OptionType::Spin:
-                text += " type spin default " + std::to_string(row.defaultValue) + " min " + std::to_string(row.min) +
+                text += " type spin default " + std::to_string(defaultValue) + " min " + std::to_string(row.min) +
                         " max " + std::to_string(row.max);
                 break;
-            case OptionType::Check: text += row.defaultValue != 0 ? " type check default true" : " type check default false"; break;
+            case OptionType::Check: text += defaultValue != 0 ? " type check default true" : " type check default false"; break;
             case OptionType::Button: text += " type button"; break;
             case OptionType::String: text += " type string default " + std::string(EmptyText); break;
             case OptionType::Combo:
-                text += " type combo default " + std::string(row.choices[static_cast<std::size_t>(row.defaultValue)]);
+                text += " type combo default " + std::string(row.choices[static_cast<std::size_t>(defaultValue)]);
                 for (const char* choice : row.choices) text += " var " + std::string(choice);
                 break;
         }

@@ -19,8 +19,10 @@ public:
     UciOptions(const UciOptions&) = delete;
     UciOptions& operator=(const UciOptions&) = delete;
 
-    // The "option name ..." lines of the handshake.
-    static std::string announcement();
+    // The "option name ..." lines of the handshake. Where program arguments set an option
+    // (qev --search strong uci), its default is the value the engine has, so that a GUI that
+    // sends every default keeps it.
+    std::string announcement() const;
     // Carries out the rest of a "setoption" line ("name N [value V]"); what it cannot take is
     // answered in an info string and changes nothing, and a number out of range is clamped.
     void set(std::string_view rest);

@@ -433,7 +433,7 @@ bool XBoardSession::dispatch(std::string_view line) {
         if (const auto megabytes = parseInt(argument)) {
             if (!engine.resizeHash(*megabytes)) std::printf("tellusererror Not enough memory for the table\n");
         }
-        logLine("memory " + std::to_string(engine.search->hashTable->size * sizeof(HashSlot) >> 20));
+        logLine("memory " + std::to_string(engine.search->hashTable->megabytes()));
     } else if (word == "cores") {
         if (const auto count = parseInt(argument)) engine.setThreads(*count);
         logLine("cores " + std::to_string(engine.search->threads()));

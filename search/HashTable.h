@@ -73,6 +73,8 @@ public:
     void store(std::uint64_t key, int depth, int score, int bound);
     // Not while a search runs, as resize.
     void clear();
+    // The table's size in whole MiB.
+    int megabytes() const { return static_cast<int>(static_cast<std::size_t>(size) * sizeof(HashSlot) >> 20); }
     // Permille of the slots in use, sampled from the first HashfullSample (all of a smaller
     // table). Safe while helpers store: it reads each data word whole, as probe does.
     int hashfull() const;

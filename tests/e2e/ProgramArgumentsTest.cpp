@@ -225,6 +225,14 @@ TEST(ProgramArguments, ProtocolFromTheStartAnswersAsTheConsoleDoes) {
         EXPECT_NE(direct.output.find(c.answered), std::string::npos) << direct.output;
     }
 
+    // The handshake announces what the arguments set as the defaults, so that a GUI that sends
+    // every default keeps them.
+    const auto strong = runProcess(QEV_BINARY, {"--search", "strong", "--hash", "4", "uci"}, "uci\nquit\n");
+    for (const char* line : {"option name Search type combo default strong var designed var strong\n",
+                             "option name Hash type spin default 4 min 1 max 16384\n"}) {
+        EXPECT_NE(strong.output.find(line), std::string::npos) << strong.output;
+    }
+
     // A refused weights file ends each command before it begins.
     for (const char* command : {"uci", "xboard", "bench"}) {
         SCOPED_TRACE(command);
