@@ -104,6 +104,32 @@ TEST(StrongSearch, ReverseFutilityCutsOffOnlyOutOfCheck) {
     }
 }
 
+// Futility and late-move pruning: at the frontier, far below alpha, only the first quiet move is
+// searched; in check every evasion is.
+TEST(StrongSearch, FrontierPruningSparesEvasions) {
+    struct Case {
+        const char* fen;
+        std::int64_t movesSearched;
+    };
+    const Case cases[] = {
+        {"7k/6r1/7q/8/8/8/8/1K6 w - - 0 1", 1},  // four quiet king moves, a queen and a rook down
+        {"7k/6r1/1q6/8/8/8/8/1K6 w - - 0 1", 4},  // the same in check: four evasions
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto board = testing::boardFromFen(c.fen);
+        Search search{EvaluationParameters()};
+        search.setProfile(SearchProfile::Strong);
+        search.ply = 1;
+        search.nodes = 0;
+        search.iterationDepth = 1;
+        search.deadline = NoDeadline;
+        EXPECT_EQ(search.alphaBetaWith<StrongRules>(*board, 1, 0, 1), 0);
+        // Black has nothing to capture after any of them, so each searched move is one node.
+        EXPECT_EQ(search.nodes, c.movesSearched);
+    }
+}
+
 // No random tie-break: the same search twice is the same, move for move and node for node.
 TEST(StrongSearch, IsDeterministic) {
     const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
