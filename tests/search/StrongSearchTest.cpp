@@ -75,6 +75,17 @@ TEST(StrongSearch, StaticExchange) {
     }
 }
 
+// One strong node at ply 1, with a null window above alpha, in an iteration of the same depth;
+// the search's nodes count the moves made under it.
+int searchBelowTheRoot(Search& search, Board& board, int depth, int alpha) {
+    search.setProfile(SearchProfile::Strong);
+    search.ply = 1;
+    search.nodes = 0;
+    search.iterationDepth = depth;
+    search.deadline = NoDeadline;
+    return search.alphaBetaWith<StrongRules>(board, depth, alpha, alpha + 1);
+}
+
 // Reverse futility: far above beta near the frontier the static evaluation is the answer, with
 // no move searched; never in check, where the evaluation means nothing.
 TEST(StrongSearch, ReverseFutilityCutsOffOnlyOutOfCheck) {
@@ -90,12 +101,7 @@ TEST(StrongSearch, ReverseFutilityCutsOffOnlyOutOfCheck) {
         SCOPED_TRACE(c.fen);
         auto board = testing::boardFromFen(c.fen);
         Search search{EvaluationParameters()};
-        search.setProfile(SearchProfile::Strong);
-        search.ply = 1;
-        search.nodes = 0;
-        search.iterationDepth = 3;
-        search.deadline = NoDeadline;
-        const int score = search.alphaBetaWith<StrongRules>(*board, 3, 0, 1);
+        const int score = searchBelowTheRoot(search, *board, 3, 0);
         EXPECT_GE(score, 1);
         EXPECT_EQ(search.nodes == 0, c.cutoff) << search.nodes;
         if (c.cutoff) {
@@ -119,12 +125,7 @@ TEST(StrongSearch, FrontierPruningSparesEvasions) {
         SCOPED_TRACE(c.fen);
         auto board = testing::boardFromFen(c.fen);
         Search search{EvaluationParameters()};
-        search.setProfile(SearchProfile::Strong);
-        search.ply = 1;
-        search.nodes = 0;
-        search.iterationDepth = 1;
-        search.deadline = NoDeadline;
-        EXPECT_EQ(search.alphaBetaWith<StrongRules>(*board, 1, 0, 1), 0);
+        EXPECT_EQ(searchBelowTheRoot(search, *board, 1, 0), 0);
         // Black has nothing to capture after any of them, so each searched move is one node.
         EXPECT_EQ(search.nodes, c.movesSearched);
     }
