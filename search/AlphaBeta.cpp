@@ -99,7 +99,8 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     } else {
         checkClock();
     }
-    // The node that verifies a null move's cutoff tries no null move itself.
+    // The node that verifies a null move's cutoff tries no null move itself, nor a static cutoff:
+    // only its moves can show the zugzwang.
     bool verifying = false;
     if constexpr (Rules::nullMoveVerification) {
         verifying = verifyingNullMove;
@@ -177,7 +178,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     }
     // 5a. Reverse futility.
     if constexpr (Rules::reverseFutility) {
-        if (!pvNode && !inCheck && p > 0 && depth <= ReverseFutilityDepth && beta > -MateBand && beta < MateBand &&
+        if (!pvNode && !inCheck && p > 0 && !verifying && depth <= ReverseFutilityDepth && beta > -MateBand && beta < MateBand &&
             staticEval - ReverseFutilityMargin * depth >= beta) {
             return staticEval;
         }

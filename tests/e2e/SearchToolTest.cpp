@@ -72,14 +72,14 @@ TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
     const std::vector<std::string> expected = {
         "1 bestmove e2e4 score 31 depth 9 nodes 46490",    "2 bestmove c1g5 score 38 depth 9 nodes 81632",
         "3 bestmove c4d5 score -4 depth 9 nodes 67219",    "4 bestmove d5f6 score 9997 depth 3 nodes 1053",
-        "5 bestmove b1g6 score 9995 depth 5 nodes 511",    "6 bestmove b4f4 score 19 depth 9 nodes 25075",
-        "7 bestmove e1d2 score 198 depth 9 nodes 6257",    "8 bestmove e4d5 score 19 depth 9 nodes 21738",
-        "9 bestmove b2b4 score 256 depth 9 nodes 22260",
+        "5 bestmove b1g6 score 9995 depth 5 nodes 511",    "6 bestmove b4f4 score 19 depth 9 nodes 25081",
+        "7 bestmove e1d2 score 198 depth 9 nodes 6257",    "8 bestmove e4d5 score 19 depth 9 nodes 21804",
+        "9 bestmove b2b4 score 256 depth 9 nodes 22281",
     };
     const auto output = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong"}, "").output);
     ASSERT_EQ(output.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(output[i], expected[i]);
-    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(272235 nodes \d+ ms \d+ nps)"))) << output.back();
+    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(272328 nodes \d+ ms \d+ nps)"))) << output.back();
 }
 
 TEST(SearchTool, EveryVariationPlaysFromTheRootAndStartsWithTheMove) {

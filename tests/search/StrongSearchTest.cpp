@@ -131,6 +131,17 @@ TEST(StrongSearch, FrontierPruningSparesEvasions) {
     }
 }
 
+// Zugzwang: White, a knight against a bishop, would hold if it could pass, but every move lets
+// Black mate on g2. Far above beta and deep enough to try a null move, the node must still
+// fail low: with so little material the null move's cutoff is verified by a real search.
+TEST(StrongSearch, NullMoveCutoffIsVerifiedInZugzwang) {
+    auto board = testing::boardFromFen("8/8/8/8/7N/6p1/5k2/5b1K w - - 0 1");
+    Search search{EvaluationParameters()};
+    const int alpha = -1000;
+    ASSERT_GT(search.evaluation->evaluate(*board), alpha + 1);
+    EXPECT_LE(searchBelowTheRoot(search, *board, 8, alpha), alpha);
+}
+
 // No random tie-break: the same search twice is the same, move for move and node for node.
 TEST(StrongSearch, IsDeterministic) {
     const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
