@@ -63,6 +63,10 @@ public:
     int maxPly = 0;
     std::unique_ptr<Board> board;
     bool post = false;
+    // The table's size and the threads the program's arguments chose: a GUI's defaults
+    // (XBoard's memory and cores, sent whether its user set them or not) leave them alone.
+    bool hashFromArguments = false;
+    bool threadsFromArguments = false;
 };
 
 // Mate or stalemate when the side to move has no legal move, inProgress otherwise.

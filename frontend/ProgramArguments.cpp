@@ -107,6 +107,7 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
                 return std::nullopt;
             }
             parsed.threads = static_cast<int>(*threads);
+            parsed.threadsGiven = true;
             if (parsed.threads > hardwareThreads()) {
                 parsed.note = "--threads " + std::to_string(parsed.threads) + " is more than the " +
                               std::to_string(hardwareThreads()) + " hardware threads; using " +
@@ -132,8 +133,10 @@ bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine, st
         note = "no memory for a table of " + std::to_string(arguments.hashMebibytes) + " MiB; it keeps " +
                std::to_string(HashTable::DefaultMegabytes) + " MiB";
     }
+    engine.hashFromArguments = arguments.hashMebibytes != 0;
     // After the table: the helpers search the one the engine keeps.
     engine.setThreads(arguments.threads);
+    engine.threadsFromArguments = arguments.threadsGiven;
     engine.setSearchProfile(arguments.searchProfile);
     return true;
 }

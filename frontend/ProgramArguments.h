@@ -30,6 +30,7 @@ struct ProgramArguments {
     ProgramCommand command = ProgramCommand::Console;
     int benchDepth = DefaultBenchDepth;
     int threads = 1;
+    bool threadsGiven = false;  // --threads was on the command line
     int hashMebibytes = 0;  // 0: the default table; otherwise within the table's bounds
     std::string weightsFile;  // empty: the built-in weights
     SearchProfile searchProfile = SearchProfile::Designed;

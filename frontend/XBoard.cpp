@@ -430,12 +430,12 @@ bool XBoardSession::dispatch(std::string_view line) {
     } else if (word == "." && analysing) {
         // Asked after the analysis ended by itself: no search runs to report on.
     } else if (word == "memory") {
-        if (const auto megabytes = parseInt(argument)) {
+        if (const auto megabytes = parseInt(argument); megabytes && !engine.hashFromArguments) {
             if (!engine.resizeHash(*megabytes)) std::printf("tellusererror Not enough memory for the table\n");
         }
         logLine("memory " + std::to_string(engine.search->hashTable->megabytes()));
     } else if (word == "cores") {
-        if (const auto count = parseInt(argument)) engine.setThreads(*count);
+        if (const auto count = parseInt(argument); count && !engine.threadsFromArguments) engine.setThreads(*count);
         logLine("cores " + std::to_string(engine.search->threads()));
     } else if (word == "post") {
         engine.post = true;

@@ -55,11 +55,11 @@ struct Session {
 };
 
 // Runs "xboard" and then the given lines in a fresh directory, where the log is written.
-Session xboard(const std::string& lines, bool blockLog = false) {
+Session xboard(const std::string& lines, bool blockLog = false, const std::vector<std::string>& arguments = {}) {
     TempDirectory directory;
     const std::string logPath = directory.file("xboard.txt");
     if (blockLog) std::filesystem::create_directory(logPath);
-    const auto result = runProcess(QEV_BINARY, {}, "xboard\n" + lines, directory.path());
+    const auto result = runProcess(QEV_BINARY, arguments, "xboard\n" + lines, directory.path());
     Session session{result.output, std::nullopt, result.exitStatus};
     if (session.output.compare(0, Opening.size(), Opening) == 0) session.output.erase(0, Opening.size());
     else ADD_FAILURE() << "no opening in: " << result.output;
@@ -167,6 +167,14 @@ TEST(XBoard, CommandsAnswersAndLog) {
          "XBoard move h7g8R\nundo\nXBoard move h7g8B\nundo\nXBoard move h7g8Q\nundo\nXBoard move h7g8Q\n"},
     };
     expectExchanges(cases);
+}
+
+// xboard sends its own memory and cores (1 unless its user says otherwise) to every engine;
+// what the program's arguments chose stands.
+TEST(XBoard, MemoryAndCoresLeaveWhatTheArgumentsChose) {
+    const Session session = xboard("memory 64\ncores 1\n", false, {"--threads", "2", "--hash", "4"});
+    EXPECT_EQ(session.exitStatus, 0);
+    EXPECT_EQ(session.log, "memory 4\ncores 2\n");
 }
 
 TEST(XBoard, QuitIsLoggedAndEndOfInputIsNot) {
