@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "board/Board.h"
+#include "search/Exchange.h"
 #include "search/MoveOrdering.h"
 #include "search/Search.h"
 
@@ -53,6 +54,9 @@ constexpr int FutilityMargin[FutilityDepth + 1] = {0, 130, 260, 400};
 // puts the promising first) are not searched at all.
 constexpr int LateMovePruningDepth = 3;
 constexpr int LateMoveCount[LateMovePruningDepth + 1] = {0, 5, 8, 13};
+// Exchange pruning: near the frontier a capture that loses more than this much a ply of depth,
+// or a quiet move that puts a piece where it is lost for this much a ply, is not searched.
+constexpr int ExchangePruningDepth = 4, CaptureLossMargin = 100, QuietLossMargin = 60;
 // Late-move reductions: quiet moves after the first few are searched this much shallower, more
 // the deeper the node and the later the move; one that beats alpha is searched again in full.
 constexpr int ReductionMinDepth = 3, ReductionFirstMoves = 3;
@@ -254,6 +258,11 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             if (p > 0 && searched > 0 && !inCheck && quiet && !move.givesCheck && alpha > -MateBand) {
                 if (Rules::lateMovePruning && depth <= LateMovePruningDepth && searched >= LateMoveCount[depth]) continue;
                 if (Rules::futility && depth <= FutilityDepth && staticEval + FutilityMargin[depth] <= alpha) continue;
+            }
+            if (Rules::exchangePruningInSearch && p > 0 && searched > 0 && !inCheck && !pvNode && alpha > -MateBand &&
+                depth <= ExchangePruningDepth && !move.isPromotion && !move.givesCheck) {
+                const int margin = move.isCapture ? CaptureLossMargin * depth : QuietLossMargin * depth;
+                if (staticExchange(board, move) < -margin) continue;
             }
         }
         if (p == 0) rootProgress = {i + 1, list.count, move};

@@ -18,6 +18,7 @@ struct DesignedRules {
     static constexpr bool lateMovePruning = false;
     static constexpr bool exchangePruning = false;
     static constexpr bool nullMoveVerification = false;
+    static constexpr bool exchangePruningInSearch = false;
 };
 
 struct StrongRules {
@@ -29,6 +30,8 @@ struct StrongRules {
     // Losing captures left out of the quiescence search.
     static constexpr bool exchangePruning = (QEV_STRONG_WITHOUT & 16) == 0;
     static constexpr bool nullMoveVerification = (QEV_STRONG_WITHOUT & 32) == 0;
+    // Near the frontier, moves that lose material by exchange are not searched.
+    static constexpr bool exchangePruningInSearch = (QEV_STRONG_WITHOUT & 64) == 0;
 };
 
 }  // namespace qev

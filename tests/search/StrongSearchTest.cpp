@@ -131,6 +131,17 @@ TEST(StrongSearch, FrontierPruningSparesEvasions) {
     }
 }
 
+// Exchange pruning: at the frontier, with the evaluation a little below alpha (too little for
+// futility), the five quiet moves are searched, and of the knight's two captures of defended
+// pawns only the one that checks (Nxb6+ axb6).
+TEST(StrongSearch, LosingCapturesAtTheFrontierAreNotSearched) {
+    auto board = testing::boardFromFen("N7/p1pk4/1p6/8/8/8/6PP/7K w - - 0 1");
+    Search search{EvaluationParameters()};
+    searchBelowTheRoot(search, *board, 1, search.evaluation->evaluate(*board) + 120);
+    // Black has no capture after any quiet move, so each is one node.
+    EXPECT_EQ(search.nodes, 5 + 2);
+}
+
 // Zugzwang: White, a knight against a bishop, would hold if it could pass, but every move lets
 // Black mate on g2. Far above beta and deep enough to try a null move, the node must still
 // fail low: with so little material the null move's cutoff is verified by a real search.
@@ -142,14 +153,15 @@ TEST(StrongSearch, NullMoveCutoffIsVerifiedInZugzwang) {
     EXPECT_LE(searchBelowTheRoot(search, *board, 8, alpha), alpha);
 }
 
-// No random tie-break: the same search twice is the same, move for move and node for node.
+// No random tie-break: the same search twice, with the generator in another state, is the same
+// move for move and node for node. One board for both, as the generator also draws its keys,
+// and the table's collisions follow the keys.
 TEST(StrongSearch, IsDeterministic) {
-    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    auto board = testing::boardFromFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     std::int64_t nodes[2];
     Move moves[2];
     for (int run = 0; run < 2; ++run) {
         seedRandom(static_cast<unsigned>(run * 977 + 1));
-        auto board = testing::boardFromFen(fen);
         Search search{EvaluationParameters()};
         search.setProfile(SearchProfile::Strong);
         moves[run] = iterativeDeepening(search, *board, NoTimeLimitForTests, 8, {}).move;
