@@ -225,16 +225,21 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
     int wins[2] = {0, 0};
     SprtState sprt;
     // Writes the games that have ended, in their order; false once a cut-off game is written.
+    // Once the ratio has decided, the games that ended beside the deciding pair are still
+    // written and counted, up to the first one still being played.
+    int decidingGames = 0;  // the games the ratio decided on; 0 while it has not
     const auto writeReady = [&]() {
-        for (; written < games && reports[written] && sprt.decision == SprtDecision::Continue; ++written) {
+        for (; written < games && reports[written]; ++written) {
             const GameReport& report = *reports[written];
             if (options.consoleLines) progress.console(testGameLine(written + 1) + report.console);
             if (!writeGame(gameFile, report)) return false;
             if (report.engine1Score == 1) ++wins[0];
             if (report.engine1Score == -1) ++wins[1];
             // Colours alternate, so a pair of games is the unit the ratio is updated by.
-            if (options.sprt && (written + 1) % 2 == 0)
+            if (options.sprt && decidingGames == 0 && (written + 1) % 2 == 0) {
                 sprt = sprtState(*options.sprt, wins[0], written + 1 - wins[0] - wins[1], wins[1]);
+                if (sprt.decision != SprtDecision::Continue) decidingGames = written + 1;
+            }
         }
         return true;
     };
@@ -264,6 +269,8 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
         }
         progress.update(finished, 0);
     }
+    // Games that ended after one the decision cut off cannot be written in their order.
+    const auto dropped = std::count_if(reports.begin() + written, reports.end(), [](const auto& r) { return r.has_value(); });
     // With no game, the two newlines that the one-game-at-a-time run writes before its totals anyway.
     const std::string totalLines = written == 0 ? "\n\n" : "";
     const int played = written;
@@ -274,7 +281,16 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
         char result[160];
         std::snprintf(result, sizeof result, "after %d games: score %.1f%%, Elo %+.1f (95%% interval %+.1f to %+.1f)\n",
                       played, 100 * elo.score, elo.elo, elo.low, elo.high);
-        progress.console("\n" + sprtLine(*options.sprt, sprt) + "\n" + result);
+        const auto gameCount = [](long count) { return std::to_string(count) + (count == 1 ? " game" : " games"); };
+        const long beside = decidingGames != 0 ? played - decidingGames : 0;
+        std::string notes;
+        if (beside > 0)
+            notes += "decided after " + gameCount(decidingGames) + "; " + gameCount(beside) +
+                     " more that ended beside them " + (beside == 1 ? "is" : "are") + " counted too\n";
+        if (dropped > 0)
+            notes += gameCount(dropped) + " that ended after a game the decision cut off " + (dropped == 1 ? "is" : "are") +
+                     " not counted\n";
+        progress.console("\n" + sprtLine(*options.sprt, sprt) + "\n" + notes + result);
     }
     progress.finish(nullptr);
     return 0;

@@ -320,12 +320,24 @@ TEST(WorkerPool, WorkerThatFailsStopsTheRunAndSaysWhy) {
 // Engine 1 wins or loses as White and draws as Black; the games end in the order they started.
 class ColourPlayer {
 public:
-    explicit ColourPlayer(int whiteScore) : whiteScore(whiteScore) {}
+    // The games end in the order they started, or those of finishFirst before the others.
+    explicit ColourPlayer(int whiteScore, std::vector<int> finishFirst = {})
+        : whiteScore(whiteScore), finishFirst(std::move(finishFirst)) {}
     GamePlayer player() {
         GamePlayer player;
         player.start = [this](int id, const GameOrder& order) { running.emplace_back(id, order); };
         player.wait = [this](int, int& id, GameReport& report) {
             if (running.empty()) return GamePlayer::Event::TimedOut;
+            auto next = running.begin();
+            for (int first : finishFirst) {
+                const auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == first; });
+                if (it != running.end()) {
+                    next = it;
+                    finishFirst.erase(std::find(finishFirst.begin(), finishFirst.end(), first));
+                    break;
+                }
+            }
+            std::rotate(running.begin(), next, next + 1);
             id = running.front().first;
             const GameOrder& order = running.front().second;
             report.record = "[Round \"" + std::to_string(order.round) + "\"]\n\n1. e2e4 *\n\n";
@@ -348,8 +360,50 @@ public:
 
 private:
     int whiteScore;
+    std::vector<int> finishFirst;
     std::vector<std::pair<int, GameOrder>> running;
 };
+
+// Games that end before the deciding pair's last game are games played: written and counted,
+// in their order, up to the first one the decision cut off; a finished one after that is
+// named as left out.
+TEST(ParallelTest, GamesThatEndBesideTheDecidingPairAreCounted) {
+    struct Case {
+        std::vector<int> finishFirst;
+        int games;
+        const char* totals;
+        const char* note;
+    };
+    const Case cases[] = {
+        // Game 7 ends before game 6, whose pair decides.
+        {{1, 2, 3, 4, 5, 7}, 7, "Engine 1 wins: 4\nEngine 2 wins: 0\nDraws: 3\n",
+         "decided after 6 games; 1 game more that ended beside them is counted too\n"},
+        // Game 8 ends before game 6; game 7 is still being played when 6 decides.
+        {{1, 2, 3, 4, 5, 8}, 6, "Engine 1 wins: 3\nEngine 2 wins: 0\nDraws: 3\n",
+         "1 game that ended after a game the decision cut off is not counted\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        TempDirectory directory;
+        ColourPlayer colours(1, c.finishFirst);
+        ParallelOptions options = optionsFor(4, 1);
+        options.sprt = SprtTest{0, 200};
+        std::string console;
+        {
+            InDirectory run(directory.path());
+            GamePlayer player = colours.player();
+            EXPECT_EQ(runParallelTest(100, options, player), 0);
+            console = ::testing::internal::GetCapturedStdout();
+            ::testing::internal::CaptureStdout();
+        }
+        const std::string file = readFile(directory.file("Testing.pgn"));
+        EXPECT_EQ(occurrences(file, "[Round"), static_cast<std::size_t>(c.games));
+        EXPECT_EQ(file.substr(file.size() - std::string(c.totals).size()), c.totals);
+        EXPECT_NE(console.find("SPRT: H1 accepted: LLR 2.995"), std::string::npos) << console;
+        EXPECT_NE(console.find(c.note), std::string::npos) << console;
+        EXPECT_NE(console.find("after " + std::to_string(c.games) + " games: score "), std::string::npos) << console;
+    }
+}
 
 TEST(ParallelTest, SequentialTestStopsAtItsBoundAndClosesTheFileWithTheGamesPlayed) {
     struct Case {
