@@ -15,6 +15,7 @@
 #include "tuning/GameFile.h"
 #include "tuning/MatchScore.h"
 #include "tuning/Population.h"
+#include "tuning/ProgressLine.h"
 #include "tuning/ToolFiles.h"
 
 namespace qev {
@@ -42,92 +43,6 @@ public:
 
 private:
     std::uint32_t state;
-};
-
-// Games done, matches done, elapsed time and an estimate of the rest, on standard error:
-// one line rewritten in place on a terminal, a line per finished game otherwise.
-class ProgressLine {
-public:
-    ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches)
-        : shown(shown), terminal(isatty(STDERR_FILENO) == 1), sharedTerminal(terminal && isatty(STDOUT_FILENO) == 1),
-          tool(tool), totalGames(totalGames), totalMatches(totalMatches), started(nowMilliseconds()) {}
-
-    // The games' console lines, on standard output.
-    void console(const std::string& text) {
-        clear();
-        // On a terminal shared with the line, the line was given a line of its own.
-        const char* rest = text.c_str();
-        if (lineAdded && *rest == '\n') ++rest;
-        lineAdded = false;
-        std::fputs(rest, stdout);
-        std::fflush(stdout);
-        if (!text.empty()) consoleLineEnded = text.back() == '\n';
-    }
-
-    void update(int gamesDone, int matchesDone) {
-        if (!shown) return;
-        const bool changed = gamesDone != lastGames || matchesDone != lastMatches;
-        lastGames = gamesDone;
-        lastMatches = matchesDone;
-        if (!terminal && !changed) return;
-        if (sharedTerminal && !consoleLineEnded) {
-            // Rewriting the line must not wipe a game's line of dots.
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
-            consoleLineEnded = lineAdded = true;
-        }
-        const std::int64_t elapsed = nowMilliseconds() - started;
-        char matches[48] = "";
-        if (totalMatches > 0) std::snprintf(matches, sizeof matches, ", %d/%d matches", matchesDone, totalMatches);
-        char left[48] = ", time left unknown";
-        if (gamesDone > 0) {
-            const std::int64_t rest = elapsed * (totalGames - gamesDone) / gamesDone;
-            std::snprintf(left, sizeof left, ", about %s left", clock(rest).c_str());
-        }
-        std::fprintf(stderr, "%s%s: %d/%d games%s, %s elapsed%s%s", terminal ? "\r\033[K" : "", tool, gamesDone,
-                     totalGames, matches, clock(elapsed).c_str(), left, terminal ? "" : "\n");
-        std::fflush(stderr);
-        drawn = terminal;
-    }
-
-    // Clears the line before other output reaches the terminal.
-    void clear() {
-        if (!drawn) return;
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        drawn = false;
-    }
-
-    // Ends the line; a note (why the run stopped) is printed even without the line.
-    void finish(const char* note) {
-        if (drawn) std::fputc('\n', stderr);
-        if (note != nullptr) std::fprintf(stderr, "%s: %s\n", tool, note);
-        std::fflush(stderr);
-        drawn = false;
-    }
-
-private:
-    static std::string clock(std::int64_t milliseconds) {
-        const long long seconds = milliseconds / 1000;
-        char text[32];
-        if (seconds >= 3600)
-            std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-        else std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
-        return text;
-    }
-
-    bool shown;
-    bool terminal;
-    bool sharedTerminal;  // standard output is a terminal too
-    bool consoleLineEnded = true;
-    bool lineAdded = false;
-    const char* tool;
-    int totalGames;
-    int totalMatches;
-    std::int64_t started;
-    int lastGames = -1;
-    int lastMatches = -1;
-    bool drawn = false;
 };
 
 // A game in a file: its record whole, or of a game cut off the moves it has, left as a run

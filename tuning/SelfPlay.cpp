@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tuning/MatchScore.h"
+#include "tuning/ProgressLine.h"
 #include "tuning/StandardPgn.h"
 #include "tuning/ToolFiles.h"
 
@@ -30,13 +31,13 @@ int runSelfPlay(int games, const ParallelOptions& options, GamePlayer& player, s
     std::vector<GameOrder> orders = selfPlayOrders(games, options);
     std::vector<std::optional<GameReport>> reports(orders.size());
     int next = 0, written = 0, running = 0;
+    ProgressLine progress(options.progress, "selfplay", games, 0);
     const auto writeReady = [&] {
         for (; written < games && reports[written] && reports[written]->finished; ++written) {
             const std::string text = standardPgn(readPgn(reports[written]->record));
             std::fprintf(out, "%s%s", written > 0 ? "\n" : "", text.c_str());
             std::fflush(out);
             checkWrites(out, outName);
-            if (options.progress) std::fprintf(stderr, "selfplay: %d/%d games\n", written + 1, games);
         }
     };
     try {
@@ -56,16 +57,19 @@ int runSelfPlay(int games, const ParallelOptions& options, GamePlayer& player, s
             } else if (event != GamePlayer::Event::TimedOut) {
                 // Only whole games are data: the ones cut off are left out.
                 player.stopAll();
-                if (event == GamePlayer::Event::Failed)
-                    std::fprintf(stderr, "selfplay: the worker of game %d failed\n", id);
-                else std::fprintf(stderr, "selfplay: stopped after %d games\n", written);
+                const std::string note = event == GamePlayer::Event::Failed
+                                             ? "the worker of game " + std::to_string(id) + " failed"
+                                             : "stopped after " + std::to_string(written) + " games";
+                progress.finish(note.c_str());
                 return event == GamePlayer::Event::Failed ? 1 : 128 + stopSignal;
             }
+            progress.update(written, 0);
         }
+        progress.finish(nullptr);
     } catch (const FileWriteError& error) {
         // Each game is lost as it is played: no use playing on.
         player.stopAll();
-        std::fprintf(stderr, "selfplay: %s\n", error.what());
+        progress.finish(error.what());
         return FileWriteStatus;
     }
     return 0;

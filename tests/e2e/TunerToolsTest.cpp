@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ TEST(TunerTools, SelfPlayGamesTuneIntoAWeightsFileAndAMembersFileThatTheTestPlay
                                   {"selfplay", "6", "--jobs", "3", "--move-time", "2", "--moves", "30", "-o", "games.pgn"},
                                   "", directory.path());
     ASSERT_EQ(games.exitStatus, 0) << games.errors;
+    // The progress of a long run: games, time spent and time left.
+    EXPECT_TRUE(std::regex_search(games.errors, std::regex(R"((^|\n)selfplay: 6/6 games, \d+:\d\d elapsed, about 0:00 left\n)")))
+        << games.errors;
     const std::string pgn = readFile(directory.file("games.pgn"));
     EXPECT_EQ(testing::lines(pgn)[0], "[Event \"QEVC Test\"]");
     int terminations = 0;

@@ -364,6 +364,22 @@ private:
     std::vector<std::pair<int, GameOrder>> running;
 };
 
+// A sequential test of 100 games, 4 at a time, that decides early: its file and its console output.
+std::pair<std::string, std::string> sequentialTest(ColourPlayer& colours) {
+    TempDirectory directory;
+    ParallelOptions options = optionsFor(4, 1);
+    options.sprt = SprtTest{0, 200};
+    std::string console;
+    {
+        InDirectory run(directory.path());
+        GamePlayer player = colours.player();
+        EXPECT_EQ(runParallelTest(100, options, player), 0);
+        console = ::testing::internal::GetCapturedStdout();
+        ::testing::internal::CaptureStdout();
+    }
+    return {readFile(directory.file("Testing.pgn")), console};
+}
+
 // Games that end before the deciding pair's last game are games played: written and counted,
 // in their order, up to the first one the decision cut off; a finished one after that is
 // named as left out.
@@ -384,19 +400,8 @@ TEST(ParallelTest, GamesThatEndBesideTheDecidingPairAreCounted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
-        TempDirectory directory;
         ColourPlayer colours(1, c.finishFirst);
-        ParallelOptions options = optionsFor(4, 1);
-        options.sprt = SprtTest{0, 200};
-        std::string console;
-        {
-            InDirectory run(directory.path());
-            GamePlayer player = colours.player();
-            EXPECT_EQ(runParallelTest(100, options, player), 0);
-            console = ::testing::internal::GetCapturedStdout();
-            ::testing::internal::CaptureStdout();
-        }
-        const std::string file = readFile(directory.file("Testing.pgn"));
+        const auto [file, console] = sequentialTest(colours);
         EXPECT_EQ(occurrences(file, "[Round"), static_cast<std::size_t>(c.games));
         EXPECT_EQ(file.substr(file.size() - std::string(c.totals).size()), c.totals);
         EXPECT_NE(console.find("SPRT: H1 accepted: LLR 2.995"), std::string::npos) << console;
@@ -420,19 +425,8 @@ TEST(ParallelTest, SequentialTestStopsAtItsBoundAndClosesTheFileWithTheGamesPlay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verdict);
-        TempDirectory directory;
         ColourPlayer colours(c.whiteScore);
-        ParallelOptions options = optionsFor(4, 1);
-        options.sprt = SprtTest{0, 200};
-        std::string console;
-        {
-            InDirectory run(directory.path());
-            GamePlayer player = colours.player();
-            EXPECT_EQ(runParallelTest(100, options, player), 0);
-            console = ::testing::internal::GetCapturedStdout();
-            ::testing::internal::CaptureStdout();
-        }
-        const std::string file = readFile(directory.file("Testing.pgn"));
+        const auto [file, console] = sequentialTest(colours);
         EXPECT_EQ(occurrences(file, "[Round"), static_cast<std::size_t>(c.games));
         EXPECT_EQ(file.substr(file.size() - std::string(c.totals).size()), c.totals);
         EXPECT_NE(console.find(c.verdict), std::string::npos) << console;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qev {
+
+// Games done, matches done, elapsed time and an estimate of the rest, on standard error:
+// one line rewritten in place on a terminal, a line per finished game otherwise.
+class ProgressLine {
+public:
+    ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches);
+
+    // The games' console lines, on standard output.
+    void console(const std::string& text);
+    void update(int gamesDone, int matchesDone);
+    // Clears the line before other output reaches the terminal.
+    void clear();
+    // Ends the line; a note (why the run stopped) is printed even without the line.
+    void finish(const char* note);
+
+private:
+    static std::string clock(std::int64_t milliseconds);
+
+    bool shown;
+    bool terminal;
+    bool sharedTerminal;  // standard output is a terminal too
+    bool consoleLineEnded = true;
+    bool lineAdded = false;
+    const char* tool;
+    int totalGames;
+    int totalMatches;
+    std::int64_t started;
+    int lastGames = -1;
+    int lastMatches = -1;
+    bool drawn = false;
+};
+
+}  // namespace qev
