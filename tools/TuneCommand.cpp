@@ -135,6 +135,7 @@ int runTune(int argc, char** argv) {
         },
         [] { return interrupted != 0; }, checked ? &checker : nullptr);
     if (!saved) std::fprintf(stderr, "qev-tool: %s\n", error.c_str());
+    for (const std::string& note : weightsAtBounds(tuned)) std::fprintf(stderr, "tune: warning: %s\n", note.c_str());
     if (!run.membersPath.empty() && !saveMembers(run.membersPath, tuned)) saved = false;
     std::fprintf(stderr, "tune: %s; error %.6f (defaults %.6f), on the check positions %.6f (defaults %.6f); weights in %s\n",
                  interrupted != 0 ? "interrupted, the best set so far kept" : "done", tuner.error(tuned, k),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "board/Board.h"
@@ -75,6 +76,19 @@ double PositionTuner::fitK(const EvaluationParameters& weights) const {
         }
     }
     return (low + high) / 2;
+}
+
+std::vector<std::string> weightsAtBounds(const EvaluationParameters& weights) {
+    std::vector<std::string> notes;
+    for (std::uint32_t t = 0; t < TunableCount; ++t) {
+        const WeightRange range = TunableWeights[t].range;
+        const int value = weights.tunableWeight(t);
+        if (value != range.low && value != range.high) continue;
+        notes.push_back(std::string(TunableWeights[t].name) + " ends at " + std::to_string(value) + ", the " +
+                        (value == range.low ? "low" : "high") + " end of its range " + std::to_string(range.low) +
+                        " to " + std::to_string(range.high));
+    }
+    return notes;
 }
 
 EvaluationParameters PositionTuner::tune(const EvaluationParameters& start, double k, int firstStep,

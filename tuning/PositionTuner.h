@@ -4,6 +4,7 @@
 // sense (logistic regression of the evaluation against the results).
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "eval/EvaluationParameters.h"
@@ -13,6 +14,10 @@ namespace qev {
 
 // The expected score of White for an evaluation from White's side, in points.
 double expectedScore(double k, double evaluation);
+
+// A note for each tunable weight of the set that sits at an end of its range: a fit that
+// pushes a weight there is leaning on it for something else, and its user should know.
+std::vector<std::string> weightsAtBounds(const EvaluationParameters& weights);
 
 class PositionTuner {
 public:

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/Board.h"
 #include "eval/Evaluation.h"
@@ -167,6 +168,22 @@ TEST(PositionTuner, ChecksTheFitOnGamesKeptApartAndStopsWhenItOnlyGetsWorseThere
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(kept, 0);
     for (std::uint32_t t = 0; t < TunableCount; ++t) EXPECT_EQ(tuned.tunableWeight(t), defaults.tunableWeight(t)) << t;
+}
+
+// Each weight pushed to an end of its range is named with the end; the defaults sit inside.
+TEST(PositionTuner, WeightsAtTheEndsOfTheirRangesAreNamed) {
+    EXPECT_TRUE(weightsAtBounds(EvaluationParameters()).empty());
+    EvaluationParameters weights;
+    weights.setTunableWeight(0, -1e9);
+    weights.setTunableWeight(TunableCount - 1, 1e9);
+    const WeightRange first = TunableWeights[0].range, last = TunableWeights[TunableCount - 1].range;
+    const std::vector<std::string> expected = {
+        std::string(TunableWeights[0].name) + " ends at " + std::to_string(first.low) + ", the low end of its range " +
+            std::to_string(first.low) + " to " + std::to_string(first.high),
+        std::string(TunableWeights[TunableCount - 1].name) + " ends at " + std::to_string(last.high) +
+            ", the high end of its range " + std::to_string(last.low) + " to " + std::to_string(last.high),
+    };
+    EXPECT_EQ(weightsAtBounds(weights), expected);
 }
 
 }  // namespace
