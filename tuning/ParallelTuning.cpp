@@ -1,7 +1,5 @@
 #include "tuning/ParallelTuning.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
