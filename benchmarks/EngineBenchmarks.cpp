@@ -118,6 +118,17 @@ void Evaluate(benchmark::State& state) {
 }
 BENCHMARK(Evaluate)->DenseRange(0, 3);
 
+// The strong profile's evaluation: the same terms with both halves of every weight.
+void EvaluateTapered(benchmark::State& state) {
+    const Position& position = Positions[state.range(0)];
+    auto board = boardAt(position.fen);
+    const auto evaluation = std::make_unique<Evaluation>(EvaluationParameters{}, builtInTaperedWeights());
+    for (auto _ : state) benchmark::DoNotOptimize(evaluation->evaluateTapered(*board));
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(position.label);
+}
+BENCHMARK(EvaluateTapered)->DenseRange(0, 3);
+
 // Make, generate and the legality test together; items are leaves.
 void Perft(benchmark::State& state) {
     auto board = boardAt(KiwipeteFen);

@@ -18,16 +18,25 @@ namespace {
 // Keeps the king's attacker term within 32 bits even for a product no game can reach.
 constexpr std::uint64_t MaxAttackerCount = 1000000;
 
+using P = EvaluationParameters;
+constexpr int P::*IsolatedPawnFields[8] = {&P::isolatedPawnFileA, &P::isolatedPawnFileB, &P::isolatedPawnFileC,
+                                           &P::isolatedPawnFileD, &P::isolatedPawnFileE, &P::isolatedPawnFileF,
+                                           &P::isolatedPawnFileG, &P::isolatedPawnFileH};
+constexpr int P::*MaterialFields[6] = {&P::pawnValue, &P::knightValue, &P::bishopValue,
+                                       &P::rookValue, &P::queenValue,  &P::kingValue};
+
 }  // namespace
 
 
-Evaluation::Evaluation(const EvaluationParameters& weights)
-    : parameters(weights), reference(std::make_unique<ReferenceEvaluation>(weights)) {
+Evaluation::Evaluation(const EvaluationParameters& weights) : Evaluation(weights, TaperedWeights::untapered(weights)) {}
+
+Evaluation::Evaluation(const EvaluationParameters& weights, const TaperedWeights& taperedWeights)
+    : parameters(weights), tapered(taperedWeights), reference(std::make_unique<ReferenceEvaluation>(weights)) {
     for (int piece = Pawn; piece <= King; ++piece) pieceValue[piece] = parameters.weight(piece);
-    const int isolated[8] = {parameters.isolatedPawnFileA, parameters.isolatedPawnFileB, parameters.isolatedPawnFileC,
-                             parameters.isolatedPawnFileD, parameters.isolatedPawnFileE, parameters.isolatedPawnFileF,
-                             parameters.isolatedPawnFileG, parameters.isolatedPawnFileH};
-    std::copy(std::begin(isolated), std::end(isolated), isolatedPawnPenalty);
+    for (int file = 0; file < 8; ++file) {
+        isolatedPawnPenalty[file] = weight<int>(IsolatedPawnFields[file]);
+        taperedIsolatedPenalty[file] = weight<PhaseScore>(IsolatedPawnFields[file]);
+    }
 }
 
 Evaluation::~Evaluation() = default;
@@ -111,10 +120,10 @@ void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
 
 QEV_COUNTS_SQUARES void Evaluation::countMaterial(const BoardMasks& masks) {
     for (int colour = White; colour <= Black; ++colour) {
-        pawnMaterial[colour] = pieceValue[Pawn] * squareCount(masks.byPiece[colour][Pawn]);
+        for (int piece = Pawn; piece <= King; ++piece) pieceCount[colour][piece] = squareCount(masks.byPiece[colour][piece]);
+        pawnMaterial[colour] = pieceValue[Pawn] * pieceCount[colour][Pawn];
         pieceMaterial[colour] = 0;
-        for (int piece = Knight; piece <= King; ++piece)
-            pieceMaterial[colour] += pieceValue[piece] * squareCount(masks.byPiece[colour][piece]);
+        for (int piece = Knight; piece <= King; ++piece) pieceMaterial[colour] += pieceValue[piece] * pieceCount[colour][piece];
     }
 }
 
@@ -131,31 +140,61 @@ void Evaluation::findRearPawns(const BoardMasks& masks) {
     }
 }
 
-int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
+template <typename S>
+void Evaluation::scoreTerms(const Board& board, const BoardMasks& masks, S total[2]) {
     // 1. Material and the rearmost pawn of every file
     countMaterial(masks);
     findRearPawns(masks);
 
     // 2. Totals and phases
-    int total[2] = {pieceMaterial[White] + pawnMaterial[White], pieceMaterial[Black] + pawnMaterial[Black]};
+    for (int colour = White; colour <= Black; ++colour) {
+        if constexpr (std::is_same_v<S, int>) {
+            total[colour] = pieceMaterial[colour] + pawnMaterial[colour];
+        } else {
+            total[colour] = S{};
+            for (int piece = Pawn; piece <= King; ++piece)
+                total[colour] += weight<S>(MaterialFields[piece]) * pieceCount[colour][piece];
+        }
+    }
     state.middlegame[White] = pieceMaterial[Black] > EndgameMaterial;
     state.middlegame[Black] = pieceMaterial[White] > EndgameMaterial;
-    state.knightNearWeight =
-        board.historyCount < EarlyPlies ? parameters.knightNearEnemyEarly : parameters.knightNearEnemy;
 
     // 3. Terms, a colour and a kind at a time
     AttackMaps attacks;  // fromSlider is read only where findAttacks wrote it
     findAttacks(masks, attacks);
-    total[White] += whitePawnTerms(masks);
-    total[Black] += blackPawnTerms(masks);
+    total[White] += whitePawnTerms<S>(masks);
+    total[Black] += blackPawnTerms<S>(masks);
     for (int colour = White; colour <= Black; ++colour) {
-        total[colour] += knightTerms(board, masks, colour) + bishopTerms(board, masks, attacks, colour) +
-                         rookTerms(masks, colour) + enPriseTerms(masks, attacks, colour) +
-                         pinTerms(board, masks, colour) + kingTerms(masks, attacks, colour);
+        total[colour] += knightTerms<S>(board, masks, colour) + bishopTerms<S>(board, masks, attacks, colour) +
+                         rookTerms<S>(masks, colour) + enPriseTerms<S>(masks, attacks, colour) +
+                         pinTerms<S>(board, masks, colour) + kingTerms<S>(masks, attacks, colour);
     }
+}
 
+int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
+    int total[2];
+    scoreTerms(board, masks, total);
     // 4. Side to move's view
     return board.sideToMove == White ? total[White] - total[Black] : total[Black] - total[White];
+}
+
+PhaseScore Evaluation::taperedTotals(const Board& board, int& phase) {
+    const BoardMasks masks = buildMasks(board);
+    PhaseScore total[2];
+    scoreTerms(board, masks, total);
+    phase = 0;
+    for (int colour = White; colour <= Black; ++colour)
+        for (int piece = Knight; piece <= Queen; ++piece)
+            phase += PhaseWeight[piece] * pieceCount[colour][piece];
+    phase = std::min(phase, FullPhase);
+    return total[White] - total[Black];
+}
+
+int Evaluation::evaluateTapered(Board& board) {
+    int phase = 0;
+    const PhaseScore totals = taperedTotals(board, phase);  // sets the phase first
+    const int white = blendPhase(totals, phase);
+    return board.sideToMove == White ? white : -white;
 }
 
 int Evaluation::evaluate(Board& board) {

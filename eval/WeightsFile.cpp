@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace qev {
 
@@ -96,13 +97,13 @@ bool readWeightsText(std::string_view text, EvaluationParameters& weights, std::
     return true;
 }
 
-bool readWeightsFile(const std::string& path, EvaluationParameters& weights, std::string& error) {
+bool readWeightsFileText(const std::string& path, std::string& text, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         error = "cannot read the weights file \"" + path + "\": " + std::strerror(errno);
         return false;
     }
-    std::string text;
+    text.clear();
     char buffer[4096];
     std::size_t got = 0;
     // A weights file is a few hundred bytes; anything far larger is not one.
@@ -113,6 +114,12 @@ bool readWeightsFile(const std::string& path, EvaluationParameters& weights, std
         error = "cannot read the weights file \"" + path + "\"";
         return false;
     }
+    return true;
+}
+
+bool readWeightsFile(const std::string& path, EvaluationParameters& weights, std::string& error) {
+    std::string text;
+    if (!readWeightsFileText(path, text, error)) return false;
     if (!readWeightsText(text, weights, error)) {
         error = "weights file \"" + path + "\", " + error;
         return false;
@@ -120,11 +127,12 @@ bool readWeightsFile(const std::string& path, EvaluationParameters& weights, std
     return true;
 }
 
-bool writeWeightsFile(const std::string& path, const EvaluationParameters& weights, std::string& error) {
+namespace {
+
+bool writeText(const std::string& path, const std::string& text, std::string& error) {
     // Written beside it and renamed, so an interrupted write never leaves half a set.
     const std::string temporary = path + ".new";
     std::FILE* file = std::fopen(temporary.c_str(), "w");
-    const std::string text = weightsText(weights);
     bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (file != nullptr) written = std::fclose(file) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -133,6 +141,115 @@ bool writeWeightsFile(const std::string& path, const EvaluationParameters& weigh
         return false;
     }
     return true;
+}
+
+// The first field of a line and what follows it, blanks trimmed.
+std::pair<std::string_view, std::string_view> firstField(std::string_view line) {
+    std::size_t gap = 0;
+    while (gap < line.size() && !isBlankChar(line[gap])) ++gap;
+    return {line.substr(0, gap), trimmed(line.substr(gap))};
+}
+
+// The king's value is not fitted, so its numbers are left out of the file.
+constexpr int KingNumber = 5;
+
+int taperedIndexOf(std::string_view name) {
+    for (int w = 0; w < WeightCount; ++w)
+        if (w != KingNumber && name == TaperedWeights::name(2 * w)) return w;
+    return -1;
+}
+
+}  // namespace
+
+bool writeWeightsFile(const std::string& path, const EvaluationParameters& weights, std::string& error) {
+    return writeText(path, weightsText(weights), error);
+}
+
+std::string taperedWeightsText(const TaperedWeights& weights) {
+    std::string text;
+    for (int w = 0; w < WeightCount; ++w) {
+        if (w == KingNumber) continue;
+        text += std::string(TaperedWeights::name(2 * w)) + " " + std::to_string(weights.value(2 * w)) + " " +
+                std::to_string(weights.value(2 * w + 1)) + "\n";
+    }
+    return text;
+}
+
+bool readTaperedWeightsText(std::string_view text, TaperedWeights& weights, std::string& error) {
+    TaperedWeights read = weights;
+    bool seen[WeightCount] = {};
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        if (line.empty()) continue;
+        const auto where = [&] { return "line " + std::to_string(lineNumber) + ": "; };
+        const auto [name, values] = firstField(line);
+        const int w = taperedIndexOf(name);
+        if (w < 0) {
+            error = where() + "unknown weight \"" + std::string(name) + "\"";
+            return false;
+        }
+        if (seen[w]) {
+            error = where() + std::string(name) + " is given twice";
+            return false;
+        }
+        const auto [first, rest] = firstField(values);
+        const auto [second, extra] = firstField(rest);
+        long long middle = 0, late = 0;
+        if (!readInteger(first, middle) || !readInteger(second, late) || !extra.empty()) {
+            error = where() + std::string(name) + " needs two integers, its middlegame and endgame values: \"" +
+                    std::string(values) + "\"";
+            return false;
+        }
+        const WeightRange range = TaperedWeights::range(2 * w);
+        for (const long long value : {middle, late}) {
+            if (value < range.low || value > range.high) {
+                error = where() + std::string(name) + " " + std::to_string(value) + " is outside its range " +
+                        std::to_string(range.low) + ".." + std::to_string(range.high);
+                return false;
+            }
+        }
+        read.setValue(2 * w, static_cast<double>(middle));
+        read.setValue(2 * w + 1, static_cast<double>(late));
+        seen[w] = true;
+    }
+    for (int w = 0; w < WeightCount; ++w) {
+        if (w != KingNumber && !seen[w]) {
+            error = std::string("no values for ") + TaperedWeights::name(2 * w);
+            return false;
+        }
+    }
+    weights = read;
+    return true;
+}
+
+bool readTaperedWeightsFile(const std::string& path, TaperedWeights& weights, std::string& error) {
+    std::string text;
+    if (!readWeightsFileText(path, text, error)) return false;
+    if (!readTaperedWeightsText(text, weights, error)) {
+        error = "weights file \"" + path + "\", " + error;
+        return false;
+    }
+    return true;
+}
+
+bool writeTaperedWeightsFile(const std::string& path, const TaperedWeights& weights, std::string& error) {
+    return writeText(path, taperedWeightsText(weights), error);
+}
+
+bool isTaperedWeightsText(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty()) continue;
+        const auto [name, values] = firstField(line);
+        return !firstField(values).second.empty();
+    }
+    return false;
 }
 
 }  // namespace qev

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "eval/EvaluationParameters.h"
+#include "eval/TaperedWeights.h"
 
 namespace qev {
 
@@ -18,5 +19,17 @@ bool readWeightsText(std::string_view text, EvaluationParameters& weights, std::
 // The same for a file; an unreadable file is refused by name.
 bool readWeightsFile(const std::string& path, EvaluationParameters& weights, std::string& error);
 bool writeWeightsFile(const std::string& path, const EvaluationParameters& weights, std::string& error);
+
+// The strong profile's tapered set: one "name middlegame endgame" line for each fitted weight
+// (the material but the king, then the 35 tunable weights), with the same checks: every name
+// once, both values integers inside the weight's range.
+std::string taperedWeightsText(const TaperedWeights& weights);
+bool readTaperedWeightsText(std::string_view text, TaperedWeights& weights, std::string& error);
+bool readTaperedWeightsFile(const std::string& path, TaperedWeights& weights, std::string& error);
+bool writeTaperedWeightsFile(const std::string& path, const TaperedWeights& weights, std::string& error);
+// Whether the text is a tapered set: its first line that holds a weight has three fields.
+bool isTaperedWeightsText(std::string_view text);
+// A whole weights file (at most 1 MiB), or false and error naming it.
+bool readWeightsFileText(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace qev

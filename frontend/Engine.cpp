@@ -11,7 +11,9 @@ namespace qev {
 
 Engine* currentEngine = nullptr;
 
-Engine::Engine() : Engine(EvaluationParameters()) {}
+Engine::Engine()
+    : search(std::make_unique<Search>(EvaluationParameters(), builtInTaperedWeights())),
+      board(std::make_unique<Board>()) {}
 
 Engine::Engine(const EvaluationParameters& weights)
     : search(std::make_unique<Search>(weights)), board(std::make_unique<Board>()) {}
@@ -34,15 +36,31 @@ bool Engine::resizeHash(int megabytes) {
 }
 
 bool Engine::loadWeights(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        setWeights(EvaluationParameters(), builtInTaperedWeights());
+        return true;
+    }
+    std::string text;
+    if (!readWeightsFileText(path, text, error)) return false;
     EvaluationParameters weights;
-    if (!path.empty() && !readWeightsFile(path, weights, error)) return false;
+    TaperedWeights tapered = builtInTaperedWeights();
+    const bool taperedFile = isTaperedWeightsText(text);
+    const bool read = taperedFile ? readTaperedWeightsText(text, tapered, error) : readWeightsText(text, weights, error);
+    if (!read) {
+        error = "weights file \"" + path + "\", " + error;
+        return false;
+    }
+    setWeights(weights, taperedFile ? tapered : TaperedWeights::untapered(weights));
+    return true;
+}
+
+void Engine::setWeights(const EvaluationParameters& weights, const TaperedWeights& tapered) {
     // The evaluation keeps its own copy of the weights, so it is built anew.
-    search->evaluation = std::make_unique<Evaluation>(weights);
+    search->evaluation = std::make_unique<Evaluation>(weights, tapered);
     // Helper threads copy the weights when they are made, so they are made anew too.
     if (search->threads() > 1) search->setThreads(search->threads());
     // The table's scores are the old weights'.
     search->hashTable->clear();
-    return true;
 }
 
 const char* Engine::resultText(int result) {

@@ -28,7 +28,9 @@ enum GameResult : int {
 // One complete player: a board, a search and the state of its game.
 class Engine {
 public:
+    // The built-in weights: the designed set, and the strong profile's tapered set.
     Engine();
+    // These weights for both profiles: the strong one plays them in both halves.
     explicit Engine(const EvaluationParameters& weights);
     virtual ~Engine();
 
@@ -52,10 +54,15 @@ public:
     // Gives the transposition table this many MiB (see HashTable::resize), every slot empty;
     // false when the memory is not there and the table has kept its default size.
     bool resizeHash(int megabytes);
-    // Plays with the tunable weights of a weights file from the next search on; an empty path
-    // brings back the built-in weights. A file that is refused leaves the weights as they were,
-    // and error says why. A file taken empties the table, whose scores were the old weights'.
+    // Plays with the weights of a weights file from the next search on; an empty path brings
+    // back the built-in weights. A tapered file (three fields a line) is the strong profile's,
+    // and the designed profile keeps its defaults; a plain one is the designed profile's, and
+    // the strong one plays it in both halves, as its evaluation did before it was tapered.
+    // A file that is refused leaves the weights as they were, and error says why.
     bool loadWeights(const std::string& path, std::string& error);
+    // Both profiles' weights from the next search on; the table, whose scores were the old
+    // weights', is emptied.
+    void setWeights(const EvaluationParameters& weights, const TaperedWeights& tapered);
 
     std::unique_ptr<Search> search;
     int result = inProgress;

@@ -4,8 +4,9 @@
 
 namespace qev {
 
-HelperThread::HelperThread(const EvaluationParameters& weights, HashTable& table, int number)
-    : number(number), randomState(0x9E3779B9u * static_cast<std::uint32_t>(number)), search(weights, table) {
+HelperThread::HelperThread(const Evaluation& evaluation, HashTable& table, int number)
+    : number(number), randomState(0x9E3779B9u * static_cast<std::uint32_t>(number)),
+      search(evaluation.parameters, evaluation.tapered, table) {
     search.history = &history;
     search.randomState = &randomState;
     search.nodeCounter = &publishedNodes;

@@ -18,7 +18,7 @@ namespace qev {
 class HelperThread {
 public:
     // The number (1, 2, ...) picks the helper's generator stream and its first depth.
-    HelperThread(const EvaluationParameters& weights, HashTable& table, int number);
+    HelperThread(const Evaluation& evaluation, HashTable& table, int number);
     virtual ~HelperThread();
     HelperThread(const HelperThread&) = delete;
     HelperThread& operator=(const HelperThread&) = delete;

@@ -39,8 +39,10 @@ bool AspirationWindow::update(int depth, int score) {
     return true;
 }
 
-Search::Search(const EvaluationParameters& weights)
-    : evaluation(std::make_unique<Evaluation>(weights)),
+Search::Search(const EvaluationParameters& weights) : Search(weights, TaperedWeights::untapered(weights)) {}
+
+Search::Search(const EvaluationParameters& weights, const TaperedWeights& tapered)
+    : evaluation(std::make_unique<Evaluation>(weights, tapered)),
       hashTable(std::make_unique<HashTable>()),
       moveLists(std::make_unique<MoveList[]>(QuiescencePlyLimit)),
       table(hashTable.get()) {
@@ -48,8 +50,8 @@ Search::Search(const EvaluationParameters& weights)
     for (int row = 0; row < MaxPly; ++row) pvLength[row] = row;
 }
 
-Search::Search(const EvaluationParameters& weights, HashTable& shared)
-    : evaluation(std::make_unique<Evaluation>(weights)),
+Search::Search(const EvaluationParameters& weights, const TaperedWeights& tapered, HashTable& shared)
+    : evaluation(std::make_unique<Evaluation>(weights, tapered)),
       moveLists(std::make_unique<MoveList[]>(QuiescencePlyLimit)),
       table(&shared) {
     for (int row = 0; row < MaxPly; ++row) pvLength[row] = row;
@@ -62,7 +64,7 @@ int Search::setThreads(int count) {
     const int wanted = std::clamp(count, 1, hardwareThreads());
     helpers.clear();
     for (int number = 1; number < wanted; ++number) {
-        helpers.push_back(std::make_unique<HelperThread>(evaluation->parameters, *table, number));
+        helpers.push_back(std::make_unique<HelperThread>(*evaluation, *table, number));
         helpers.back()->search.setProfile(searchProfile);
     }
     return wanted;

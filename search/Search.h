@@ -77,9 +77,11 @@ struct AspirationWindow {
 
 class Search {
 public:
+    // The strong profile plays the designed weights in both halves unless given its own.
     explicit Search(const EvaluationParameters& weights);
+    Search(const EvaluationParameters& weights, const TaperedWeights& tapered);
     // A helper thread's search: it owns no table and searches the one it is given.
-    Search(const EvaluationParameters& weights, HashTable& shared);
+    Search(const EvaluationParameters& weights, const TaperedWeights& tapered, HashTable& shared);
     virtual ~Search();
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;

@@ -280,5 +280,29 @@ TEST_F(EngineTest, LoadsAWeightsFileAndKeepsItsWeightsWhenOneIsRefused) {
     }
 }
 
+// A tapered file is the strong profile's and leaves the designed weights at their defaults; a
+// plain one is played by the strong profile in both halves; none brings back the built-in sets.
+TEST_F(EngineTest, ATaperedWeightsFileGoesToTheStrongProfile) {
+    testing::TempDirectory directory;
+    TaperedWeights tapered = builtInTaperedWeights();
+    tapered.endgame.kingAttacker = -7;
+    EvaluationParameters heavy;
+    heavy.kingAttacker = -100;
+    std::string error;
+    ASSERT_TRUE(writeTaperedWeightsFile(directory.file("tapered.txt"), tapered, error)) << error;
+    ASSERT_TRUE(writeWeightsFile(directory.file("heavy.txt"), heavy, error)) << error;
+    const Evaluation* evaluation = nullptr;
+
+    ASSERT_TRUE(engine.loadWeights(directory.file("tapered.txt"), error)) << error;
+    evaluation = engine.search->evaluation.get();
+    EXPECT_TRUE(evaluation->tapered == tapered);
+    EXPECT_EQ(evaluation->parameters.kingAttacker, -50);
+    ASSERT_TRUE(engine.loadWeights(directory.file("heavy.txt"), error)) << error;
+    evaluation = engine.search->evaluation.get();
+    EXPECT_TRUE(evaluation->tapered == TaperedWeights::untapered(heavy));
+    ASSERT_TRUE(engine.loadWeights("", error));
+    EXPECT_TRUE(engine.search->evaluation->tapered == builtInTaperedWeights());
+}
+
 }  // namespace
 }  // namespace qev
