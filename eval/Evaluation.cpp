@@ -18,25 +18,28 @@ namespace {
 // Keeps the king's attacker term within 32 bits even for a product no game can reach.
 constexpr std::uint64_t MaxAttackerCount = 1000000;
 
-using P = EvaluationParameters;
-constexpr int P::*IsolatedPawnFields[8] = {&P::isolatedPawnFileA, &P::isolatedPawnFileB, &P::isolatedPawnFileC,
-                                           &P::isolatedPawnFileD, &P::isolatedPawnFileE, &P::isolatedPawnFileF,
-                                           &P::isolatedPawnFileG, &P::isolatedPawnFileH};
-constexpr int P::*MaterialFields[6] = {&P::pawnValue, &P::knightValue, &P::bishopValue,
-                                       &P::rookValue, &P::queenValue,  &P::kingValue};
-
 }  // namespace
 
 
 Evaluation::Evaluation(const EvaluationParameters& weights) : Evaluation(weights, TaperedWeights::untapered(weights)) {}
 
 Evaluation::Evaluation(const EvaluationParameters& weights, const TaperedWeights& taperedWeights)
-    : parameters(weights), tapered(taperedWeights), reference(std::make_unique<ReferenceEvaluation>(weights)) {
+    : parameters(weights),
+      tapered(taperedWeights),
+      reference(std::make_unique<ReferenceEvaluation>(weights)),
+      phased(std::make_unique<WeightSet[]>(FullPhase + 1)) {
     for (int piece = Pawn; piece <= King; ++piece) pieceValue[piece] = parameters.weight(piece);
-    for (int file = 0; file < 8; ++file) {
-        isolatedPawnPenalty[file] = weight<int>(IsolatedPawnFields[file]);
-        taperedIsolatedPenalty[file] = weight<PhaseScore>(IsolatedPawnFields[file]);
-    }
+    const auto fill = [](WeightSet& set, const EvaluationParameters& from) {
+        set.weights = from;
+        const int isolated[8] = {from.isolatedPawnFileA, from.isolatedPawnFileB, from.isolatedPawnFileC,
+                                 from.isolatedPawnFileD, from.isolatedPawnFileE, from.isolatedPawnFileF,
+                                 from.isolatedPawnFileG, from.isolatedPawnFileH};
+        std::copy(std::begin(isolated), std::end(isolated), set.isolatedPenalty);
+    };
+    fill(designed, parameters);
+    std::copy(std::begin(designed.isolatedPenalty), std::end(designed.isolatedPenalty), isolatedPawnPenalty);
+    for (int phase = 0; phase <= FullPhase; ++phase) fill(phased[phase], tapered.blended(phase));
+    useWeights(designed);
 }
 
 Evaluation::~Evaluation() = default;
@@ -118,12 +121,19 @@ void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
     }
 }
 
+QEV_COUNTS_SQUARES int Evaluation::materialOf(const BoardMasks& masks, const EvaluationParameters& set, int colour) {
+    const SquareSet* pieces = masks.byPiece[colour];
+    return set.pawnValue * squareCount(pieces[Pawn]) + set.knightValue * squareCount(pieces[Knight]) +
+           set.bishopValue * squareCount(pieces[Bishop]) + set.rookValue * squareCount(pieces[Rook]) +
+           set.queenValue * squareCount(pieces[Queen]) + set.kingValue * squareCount(pieces[King]);
+}
+
 QEV_COUNTS_SQUARES void Evaluation::countMaterial(const BoardMasks& masks) {
     for (int colour = White; colour <= Black; ++colour) {
-        for (int piece = Pawn; piece <= King; ++piece) pieceCount[colour][piece] = squareCount(masks.byPiece[colour][piece]);
-        pawnMaterial[colour] = pieceValue[Pawn] * pieceCount[colour][Pawn];
+        pawnMaterial[colour] = pieceValue[Pawn] * squareCount(masks.byPiece[colour][Pawn]);
         pieceMaterial[colour] = 0;
-        for (int piece = Knight; piece <= King; ++piece) pieceMaterial[colour] += pieceValue[piece] * pieceCount[colour][piece];
+        for (int piece = Knight; piece <= King; ++piece)
+            pieceMaterial[colour] += pieceValue[piece] * squareCount(masks.byPiece[colour][piece]);
     }
 }
 
@@ -140,61 +150,35 @@ void Evaluation::findRearPawns(const BoardMasks& masks) {
     }
 }
 
-template <typename S>
-void Evaluation::scoreTerms(const Board& board, const BoardMasks& masks, S total[2]) {
+int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
     // 1. Material and the rearmost pawn of every file
     countMaterial(masks);
     findRearPawns(masks);
 
-    // 2. Totals and phases
-    for (int colour = White; colour <= Black; ++colour) {
-        if constexpr (std::is_same_v<S, int>) {
-            total[colour] = pieceMaterial[colour] + pawnMaterial[colour];
-        } else {
-            total[colour] = S{};
-            for (int piece = Pawn; piece <= King; ++piece)
-                total[colour] += weight<S>(MaterialFields[piece]) * pieceCount[colour][piece];
-        }
+    // 2. Totals and phases; the phases read the designed piece values whichever set scores
+    int total[2] = {pieceMaterial[White] + pawnMaterial[White], pieceMaterial[Black] + pawnMaterial[Black]};
+    if (weights != &designed.weights) {
+        total[White] = materialOf(masks, *weights, White);
+        total[Black] = materialOf(masks, *weights, Black);
     }
     state.middlegame[White] = pieceMaterial[Black] > EndgameMaterial;
     state.middlegame[Black] = pieceMaterial[White] > EndgameMaterial;
+    state.knightNearWeight =
+        board.historyCount < EarlyPlies ? weights->knightNearEnemyEarly : weights->knightNearEnemy;
 
     // 3. Terms, a colour and a kind at a time
     AttackMaps attacks;  // fromSlider is read only where findAttacks wrote it
     findAttacks(masks, attacks);
-    total[White] += whitePawnTerms<S>(masks);
-    total[Black] += blackPawnTerms<S>(masks);
+    total[White] += whitePawnTerms(masks);
+    total[Black] += blackPawnTerms(masks);
     for (int colour = White; colour <= Black; ++colour) {
-        total[colour] += knightTerms<S>(board, masks, colour) + bishopTerms<S>(board, masks, attacks, colour) +
-                         rookTerms<S>(masks, colour) + enPriseTerms<S>(masks, attacks, colour) +
-                         pinTerms<S>(board, masks, colour) + kingTerms<S>(masks, attacks, colour);
+        total[colour] += knightTerms(board, masks, colour) + bishopTerms(board, masks, attacks, colour) +
+                         rookTerms(masks, colour) + enPriseTerms(masks, attacks, colour) +
+                         pinTerms(board, masks, colour) + kingTerms(masks, attacks, colour);
     }
-}
 
-int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
-    int total[2];
-    scoreTerms(board, masks, total);
     // 4. Side to move's view
     return board.sideToMove == White ? total[White] - total[Black] : total[Black] - total[White];
-}
-
-PhaseScore Evaluation::taperedTotals(const Board& board, int& phase) {
-    const BoardMasks masks = buildMasks(board);
-    PhaseScore total[2];
-    scoreTerms(board, masks, total);
-    phase = 0;
-    for (int colour = White; colour <= Black; ++colour)
-        for (int piece = Knight; piece <= Queen; ++piece)
-            phase += PhaseWeight[piece] * pieceCount[colour][piece];
-    phase = std::min(phase, FullPhase);
-    return total[White] - total[Black];
-}
-
-int Evaluation::evaluateTapered(Board& board) {
-    int phase = 0;
-    const PhaseScore totals = taperedTotals(board, phase);  // sets the phase first
-    const int white = blendPhase(totals, phase);
-    return board.sideToMove == White ? white : -white;
 }
 
 int Evaluation::evaluate(Board& board) {
@@ -211,5 +195,20 @@ int Evaluation::evaluate(Board& board) {
 }
 
 int Evaluation::evaluateReference(Board& board) { return reference->evaluate(board); }
+
+QEV_COUNTS_SQUARES int Evaluation::phaseOf(const BoardMasks& masks) {
+    int phase = 0;
+    for (int colour = White; colour <= Black; ++colour)
+        for (int piece = Knight; piece <= Queen; ++piece) phase += PhaseWeight[piece] * squareCount(masks.byPiece[colour][piece]);
+    return std::min(phase, FullPhase);
+}
+
+int Evaluation::evaluateTapered(Board& board) {
+    const BoardMasks masks = buildMasks(board);
+    useWeights(phased[phaseOf(masks)]);
+    const int score = scoreFromMasks(board, masks);
+    useWeights(designed);
+    return score;
+}
 
 }  // namespace qev

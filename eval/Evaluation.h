@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 
 #include "eval/EvaluationParameters.h"
 #include "eval/TaperedWeights.h"
@@ -30,23 +29,23 @@ BoardMasks buildMasks(const Board& board);
 std::uint64_t attackProductAt(const BoardMasks& masks, int colour, int square);
 
 // The static evaluation: the same sum of terms as ReferenceEvaluation's square walk, computed
-// on square sets a colour at a time. The terms are written once for both kinds of weights: one
-// value per weight (int, the designed evaluation) or a middlegame and an endgame value
-// (PhaseScore, the strong profile's tapered evaluation).
+// on square sets a colour at a time.
 class Evaluation {
 public:
+    // The strong profile's tapered weights are the designed ones in both halves unless given.
     explicit Evaluation(const EvaluationParameters& weights);
     Evaluation(const EvaluationParameters& weights, const TaperedWeights& tapered);
     virtual ~Evaluation();
 
     // Score from the side to move's view; the position is left unchanged.
     int evaluate(Board& board);
-    // The tapered evaluation: every term with both halves of its weights, blended by the
-    // phase. The middlegame/endgame switches and the king's scaling still read the designed
-    // piece values, so the score is linear in the tapered weights.
+    // The strong profile's evaluation: the same terms with the tapered weights blended for the
+    // phase of the position (see phaseOf). The middlegame and endgame switches and the king's
+    // scaling still read the designed piece values, so the score is linear in the blended
+    // weights, and equal halves give evaluate's score.
     int evaluateTapered(Board& board);
-    // White's tapered terms less Black's, before the blend, and the phase that blends them.
-    PhaseScore taperedTotals(const Board& board, int& phase);
+    // The phase of the position: the sum of the pieces' phase weights, at most FullPhase.
+    static int phaseOf(const BoardMasks& masks);
     // The same score by the plain square walk that defines it.
     int evaluateReference(Board& board);
 
@@ -59,7 +58,6 @@ public:
 
     // Filled by each evaluate call (exposed for tests and tools).
     int rearPawnRank[2][10];
-    int pieceCount[2][6];
     int pieceMaterial[2];
     int pawnMaterial[2];
     int isolatedPawnPenalty[8];
@@ -74,66 +72,46 @@ private:
     };
     // Per-call facts shared by the term functions.
     struct CallState {
-        bool middlegame[2];  // by colour: its opponent keeps more than the endgame limit in pieces
+        bool middlegame[2];    // by colour: its opponent keeps more than the endgame limit in pieces
+        int knightNearWeight;  // the closeness weight that the history length selects
     };
 
-    // A weight as the kind of score S reads it: the designed value, or both tapered halves.
-    template <typename S>
-    S weight(int EvaluationParameters::*field) const {
-        if constexpr (std::is_same_v<S, int>)
-            return parameters.*field;
-        else
-            return {tapered.middlegame.*field, tapered.endgame.*field};
-    }
-    // A fixed number of the tables, the same in both halves.
-    template <typename S>
-    static S fixed(int value) {
-        if constexpr (std::is_same_v<S, int>)
-            return value;
-        else
-            return {value, value};
+    // The weights the terms read: the designed set, or the tapered set blended for one phase,
+    // with the isolated-pawn weights by file beside each.
+    struct WeightSet {
+        EvaluationParameters weights;
+        int isolatedPenalty[8];
+    };
+    void useWeights(const WeightSet& set) {
+        weights = &set.weights;
+        isolatedPenalty = set.isolatedPenalty;
     }
 
-    template <typename S>
-    void scoreTerms(const Board& board, const BoardMasks& masks, S total[2]);
     int scoreFromMasks(const Board& board, const BoardMasks& masks);
     void countMaterial(const BoardMasks& masks);
+    static int materialOf(const BoardMasks& masks, const EvaluationParameters& set, int colour);
     void findRearPawns(const BoardMasks& masks);
     static void findAttacks(const BoardMasks& masks, AttackMaps& maps);
 
-    template <typename S>
-    S whitePawnTerms(const BoardMasks& masks) const;
-    template <typename S>
-    S blackPawnTerms(const BoardMasks& masks) const;
+    int whitePawnTerms(const BoardMasks& masks) const;
+    int blackPawnTerms(const BoardMasks& masks) const;
 
-    template <typename S>
-    S enPriseTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const;
-    template <typename S>
-    S pinTerms(const Board& board, const BoardMasks& masks, int colour) const;
-    template <typename S>
-    S knightTerms(const Board& board, const BoardMasks& masks, int colour) const;
-    template <typename S>
-    S bishopTerms(const Board& board, const BoardMasks& masks, const AttackMaps& attacks, int colour) const;
-    template <typename S>
-    S rookTerms(const BoardMasks& masks, int colour) const;
+    int enPriseTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const;
+    int pinTerms(const Board& board, const BoardMasks& masks, int colour) const;
+    int knightTerms(const Board& board, const BoardMasks& masks, int colour) const;
+    int bishopTerms(const Board& board, const BoardMasks& masks, const AttackMaps& attacks, int colour) const;
+    int rookTerms(const BoardMasks& masks, int colour) const;
 
-    template <typename S>
-    S kingTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const;
-    template <typename S>
-    S shieldValue(int file, int colour) const;
-
-    // The isolated-pawn weights by file, in both kinds.
-    template <typename S>
-    S isolatedPenalty(int file) const {
-        if constexpr (std::is_same_v<S, int>)
-            return isolatedPawnPenalty[file];
-        else
-            return taperedIsolatedPenalty[file];
-    }
-    PhaseScore taperedIsolatedPenalty[8];
+    int kingTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const;
+    int shieldValue(int file, int colour) const;
 
     std::unique_ptr<ReferenceEvaluation> reference;
     CallState state{};
+    WeightSet designed;
+    // Blended once for every phase, so a call reads plain weights as the designed one does.
+    std::unique_ptr<WeightSet[]> phased;
+    const EvaluationParameters* weights = nullptr;
+    const int* isolatedPenalty = nullptr;
 };
 
 

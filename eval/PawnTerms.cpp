@@ -9,54 +9,46 @@ namespace qev {
 
 using namespace squares;
 using namespace tables;
-using P = EvaluationParameters;
 
-template <typename S>
-QEV_COUNTS_SQUARES S Evaluation::whitePawnTerms(const BoardMasks& masks) const {
+QEV_COUNTS_SQUARES int Evaluation::whitePawnTerms(const BoardMasks& masks) const {
     const SquareSet own = masks.byPiece[White][Pawn];
     const SquareSet enemy = masks.byPiece[Black][Pawn];
-    S score{};
-    for (SquareSet s = own; s != 0; s &= s - 1) score += fixed<S>(PawnTable[lowestSquare(s)]);
+    int score = 0;
+    for (SquareSet s = own; s != 0; s &= s - 1) score += PawnTable[lowestSquare(s)];
 
     // A White pawn further down its file.
-    score += weight<S>(&P::doubledPawn) * squareCount(own & (fillUp(own) << 8));
+    score += weights->doubledPawn * squareCount(own & (fillUp(own) << 8));
 
     const SquareSet isolated = own & ~besideFiles(fillDown(fillUp(own)));
-    for (SquareSet s = isolated; s != 0; s &= s - 1) score += isolatedPenalty<S>(fileOf(lowestSquare(s)));
+    for (SquareSet s = isolated; s != 0; s &= s - 1) score += isolatedPenalty[fileOf(lowestSquare(s))];
     // No pawn of a neighbouring file level with it or further down.
     const SquareSet backward = own & ~isolated & ~fillUp(besideFiles(own));
-    score += weight<S>(&P::backwardPawn) * squareCount(backward);
+    score += weights->backwardPawn * squareCount(backward);
 
     // No Black pawn further up on its own file or a neighbouring one.
     const SquareSet passed = own & ~fillDown((enemy | besideFiles(enemy)) >> 8);
-    for (SquareSet s = passed; s != 0; s &= s - 1) score += weight<S>(&P::passedPawnPerRank) * rankOf(lowestSquare(s));
+    for (SquareSet s = passed; s != 0; s &= s - 1) score += weights->passedPawnPerRank * rankOf(lowestSquare(s));
     const SquareSet freePath = passed & ~fillDown(masks.occupied >> 8);
-    score += weight<S>(&P::passedPawnFreePath) * squareCount(freePath);
+    score += weights->passedPawnFreePath * squareCount(freePath);
     return score;
 }
 
 // The mirror image of the White terms, except that no isolated weight applies: a Black pawn
 // without neighbours meets the backward condition instead.
-template <typename S>
-QEV_COUNTS_SQUARES S Evaluation::blackPawnTerms(const BoardMasks& masks) const {
+QEV_COUNTS_SQUARES int Evaluation::blackPawnTerms(const BoardMasks& masks) const {
     const SquareSet own = masks.byPiece[Black][Pawn];
     const SquareSet enemy = masks.byPiece[White][Pawn];
-    S score{};
-    for (SquareSet s = own; s != 0; s &= s - 1) score += fixed<S>(PawnTable[geometry::relativeSquare(lowestSquare(s), Black)]);
+    int score = 0;
+    for (SquareSet s = own; s != 0; s &= s - 1) score += PawnTable[geometry::relativeSquare(lowestSquare(s), Black)];
 
-    score += weight<S>(&P::doubledPawn) * squareCount(own & (fillDown(own) >> 8));
-    score += weight<S>(&P::backwardPawn) * squareCount(own & ~fillDown(besideFiles(own)));
+    score += weights->doubledPawn * squareCount(own & (fillDown(own) >> 8));
+    score += weights->backwardPawn * squareCount(own & ~fillDown(besideFiles(own)));
 
     const SquareSet passed = own & ~fillUp((enemy | besideFiles(enemy)) << 8);
-    for (SquareSet s = passed; s != 0; s &= s - 1) score += weight<S>(&P::passedPawnPerRank) * (7 - rankOf(lowestSquare(s)));
+    for (SquareSet s = passed; s != 0; s &= s - 1) score += weights->passedPawnPerRank * (7 - rankOf(lowestSquare(s)));
     const SquareSet freePath = passed & ~fillUp(masks.occupied << 8);
-    score += weight<S>(&P::passedPawnFreePath) * squareCount(freePath);
+    score += weights->passedPawnFreePath * squareCount(freePath);
     return score;
 }
-
-template int Evaluation::whitePawnTerms<int>(const BoardMasks&) const;
-template PhaseScore Evaluation::whitePawnTerms<PhaseScore>(const BoardMasks&) const;
-template int Evaluation::blackPawnTerms<int>(const BoardMasks&) const;
-template PhaseScore Evaluation::blackPawnTerms<PhaseScore>(const BoardMasks&) const;
 
 }  // namespace qev

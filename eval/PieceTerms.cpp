@@ -9,13 +9,11 @@ namespace qev {
 
 using namespace squares;
 using namespace tables;
-using P = EvaluationParameters;
 
 // A piece hangs when it is attacked and undefended, or attacked by a piece worth less. In the
 // products a rook's 9 reads as a pawn's 3, so a rook counts as a cheap attacker of knights and
 // bishops and of other rooks; a queen's attackers are a rook's.
-template <typename S>
-QEV_COUNTS_SQUARES S Evaluation::enPriseTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::enPriseTerms(const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
     const SquareSet* own = masks.byPiece[colour];
     const SquareSet* by = attacks.byPiece[opponent(colour)];
     const SquareSet undefended = ~attacks.all[colour];
@@ -23,13 +21,12 @@ QEV_COUNTS_SQUARES S Evaluation::enPriseTerms(const BoardMasks& masks, const Att
     const SquareSet majorHangs = minorHangs | by[Knight] | by[Bishop];
     const SquareSet threatened = attacks.all[opponent(colour)] &
                                  (((own[Knight] | own[Bishop]) & minorHangs) | ((own[Rook] | own[Queen]) & majorHangs));
-    return weight<S>(state.middlegame[colour] ? &P::enPriseMiddlegame : &P::enPriseEndgame) * squareCount(threatened);
+    return squareCount(threatened) * (state.middlegame[colour] ? weights->enPriseMiddlegame : weights->enPriseEndgame);
 }
 
 // Lifting the pieces that could be pinned off the king's lines shows what stands behind them:
 // each enemy slider that appears on its line pins exactly one of them.
-template <typename S>
-QEV_COUNTS_SQUARES S Evaluation::pinTerms(const Board& board, const BoardMasks& masks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::pinTerms(const Board& board, const BoardMasks& masks, int colour) const {
     const int king = board.kingSquare[colour];
     const SquareSet* own = masks.byPiece[colour];
     const SquareSet* enemy = masks.byPiece[opponent(colour)];
@@ -46,35 +43,31 @@ QEV_COUNTS_SQUARES S Evaluation::pinTerms(const Board& board, const BoardMasks& 
         const SquareSet diagonal = bishopAttacks(king, masks.occupied);
         pinned += squareCount(bishopAttacks(king, masks.occupied & ~(diagonal & pinnable)) & ~diagonal & diagonalSliders);
     }
-    return weight<S>(state.middlegame[colour] ? &P::pinnedMiddlegame : &P::pinnedEndgame) * pinned;
+    return pinned * (state.middlegame[colour] ? weights->pinnedMiddlegame : weights->pinnedEndgame);
 }
 
-template <typename S>
-QEV_COUNTS_SQUARES S Evaluation::knightTerms(const Board& board, const BoardMasks& masks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::knightTerms(const Board& board, const BoardMasks& masks, int colour) const {
     const int enemy = opponent(colour);
     const SquareSet knights = masks.byPiece[colour][Knight];
-    int table = 0, near = 0, distance = 0;
+    int score = 0, near = 0, distance = 0;
     for (SquareSet s = knights; s != 0; s &= s - 1) {
         const int square = lowestSquare(s);
-        table += KnightTable[geometry::relativeSquare(square, colour)];
+        score += KnightTable[geometry::relativeSquare(square, colour)];
         near += squareCount(Nearby[square] & masks.byColour[enemy]);
         distance += geometry::distance(square, board.kingSquare[colour]);
     }
-    // The closeness weighs less early on, as the history length tells.
-    int P::*const nearWeight = board.historyCount < EarlyPlies ? &P::knightNearEnemyEarly : &P::knightNearEnemy;
-    S score = fixed<S>(table) + weight<S>(nearWeight) * near + weight<S>(&P::knightKingDistance) * distance;
+    score += state.knightNearWeight * near + weights->knightKingDistance * distance;
 
     // No enemy pawn on a neighbouring file stands in front of the knight, so none can ever attack it.
     if (!state.middlegame[colour]) {
         const SquareSet beside = besideFiles(masks.byPiece[enemy][Pawn]);
         const SquareSet attackable = colour == White ? fillDown(beside >> 8) : fillUp(beside << 8);
-        score += weight<S>(&P::knightOutpost) * squareCount(knights & ~attackable);
+        score += weights->knightOutpost * squareCount(knights & ~attackable);
     }
     return score;
 }
 
-template <typename S>
-QEV_COUNTS_SQUARES S Evaluation::bishopTerms(const Board& board, const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::bishopTerms(const Board& board, const BoardMasks& masks, const AttackMaps& attacks, int colour) const {
     const int enemy = opponent(colour);
     const SquareSet bishops = masks.byPiece[colour][Bishop];
     const SquareSet* enemyPieces = masks.byPiece[enemy];
@@ -82,22 +75,20 @@ QEV_COUNTS_SQUARES S Evaluation::bishopTerms(const Board& board, const BoardMask
     const SquareSet blockers = masks.byColour[colour] | enemyPieces[Pawn];
     const SquareSet majors = enemyPieces[Rook] | enemyPieces[Queen] | enemyPieces[King];
     const SquareSet kingZone = KingAttacks[board.kingSquare[enemy]];
-    int table = 0, zone = 0, reach = 0, majorsOnLines = 0;
+    int score = 0, zone = 0, reach = 0, majorsOnLines = 0;
     for (SquareSet s = bishops; s != 0; s &= s - 1) {
         const int square = lowestSquare(s);
-        table += BishopTable[geometry::relativeSquare(square, colour)];
+        score += BishopTable[geometry::relativeSquare(square, colour)];
         zone += squareCount(attacks.fromSlider[square] & kingZone);
         const SquareSet lines = bishopAttacks(square, blockers) & ~blockers;
         reach += squareCount(lines) - 4;
         majorsOnLines += squareCount(lines & majors);
     }
-    S score = fixed<S>(table + reach);
-    if (!state.middlegame[colour]) score += weight<S>(&P::bishopEndgame) * squareCount(bishops);
-    return score + weight<S>(&P::bishopKingZone) * zone + weight<S>(&P::bishopLineOnMajor) * majorsOnLines;
+    if (!state.middlegame[colour]) score += weights->bishopEndgame * squareCount(bishops);
+    return score + weights->bishopKingZone * zone + reach + weights->bishopLineOnMajor * majorsOnLines;
 }
 
-template <typename S>
-QEV_COUNTS_SQUARES S Evaluation::rookTerms(const BoardMasks& masks, int colour) const {
+QEV_COUNTS_SQUARES int Evaluation::rookTerms(const BoardMasks& masks, int colour) const {
     const int enemy = opponent(colour);
     const SquareSet rooks = masks.byPiece[colour][Rook];
     const SquareSet* enemyPieces = masks.byPiece[enemy];
@@ -113,22 +104,11 @@ QEV_COUNTS_SQUARES S Evaluation::rookTerms(const BoardMasks& masks, int colour) 
     const SquareSet ownPawnFiles = fillDown(fillUp(masks.byPiece[colour][Pawn]));
     const SquareSet enemyPawnFiles = fillDown(fillUp(enemyPieces[Pawn]));
     const SquareSet onFreeFiles = rooks & ~ownPawnFiles;
-    S score = weight<S>(&P::rookOpenFile) * squareCount(onFreeFiles & ~enemyPawnFiles) +
-              weight<S>(&P::rookHalfOpenFile) * squareCount(onFreeFiles & enemyPawnFiles);
+    int score = weights->rookOpenFile * squareCount(onFreeFiles & ~enemyPawnFiles) +
+                weights->rookHalfOpenFile * squareCount(onFreeFiles & enemyPawnFiles);
     const SquareSet seventh = SquareSet{0xFF} << (colour == White ? 48 : 8);
-    score += weight<S>(&P::rookOnSeventh) * squareCount(rooks & seventh);
-    return score + fixed<S>(reach) + weight<S>(&P::rookLineOnRoyal) * royalsOnLines;
+    score += weights->rookOnSeventh * squareCount(rooks & seventh);
+    return score + reach + weights->rookLineOnRoyal * royalsOnLines;
 }
-
-template int Evaluation::enPriseTerms<int>(const BoardMasks&, const AttackMaps&, int) const;
-template PhaseScore Evaluation::enPriseTerms<PhaseScore>(const BoardMasks&, const AttackMaps&, int) const;
-template int Evaluation::pinTerms<int>(const Board&, const BoardMasks&, int) const;
-template PhaseScore Evaluation::pinTerms<PhaseScore>(const Board&, const BoardMasks&, int) const;
-template int Evaluation::knightTerms<int>(const Board&, const BoardMasks&, int) const;
-template PhaseScore Evaluation::knightTerms<PhaseScore>(const Board&, const BoardMasks&, int) const;
-template int Evaluation::bishopTerms<int>(const Board&, const BoardMasks&, const AttackMaps&, int) const;
-template PhaseScore Evaluation::bishopTerms<PhaseScore>(const Board&, const BoardMasks&, const AttackMaps&, int) const;
-template int Evaluation::rookTerms<int>(const BoardMasks&, int) const;
-template PhaseScore Evaluation::rookTerms<PhaseScore>(const BoardMasks&, int) const;
 
 }  // namespace qev

@@ -64,6 +64,12 @@ void TaperedWeights::setValueUnclamped(int number, int value) {
     half.*field(number / 2) = value;
 }
 
+EvaluationParameters TaperedWeights::blended(int phase) const {
+    EvaluationParameters weights;
+    for (int w = 0; w < WeightCount; ++w) weights.*field(w) = blendPhase(middlegame.*field(w), endgame.*field(w), phase);
+    return weights;
+}
+
 WeightRange TaperedWeights::range(int number) {
     if (number < 0 || number >= TaperedCount) return {0, 0};
     return Ranges[number / 2];

@@ -9,36 +9,18 @@
 
 namespace qev {
 
-// A middlegame and an endgame value, kept and scaled together.
-struct PhaseScore {
-    int middlegame = 0;
-    int endgame = 0;
-
-    constexpr PhaseScore& operator+=(PhaseScore other) {
-        middlegame += other.middlegame;
-        endgame += other.endgame;
-        return *this;
-    }
-    friend constexpr PhaseScore operator+(PhaseScore a, PhaseScore b) { return a += b; }
-    friend constexpr PhaseScore operator-(PhaseScore a, PhaseScore b) {
-        return {a.middlegame - b.middlegame, a.endgame - b.endgame};
-    }
-    friend constexpr PhaseScore operator*(PhaseScore a, int n) { return {a.middlegame * n, a.endgame * n}; }
-    friend constexpr PhaseScore operator*(int n, PhaseScore a) { return a * n; }
-    // Truncates towards zero in each half, as the integer division of one value does.
-    friend constexpr PhaseScore operator/(PhaseScore a, int n) { return {a.middlegame / n, a.endgame / n}; }
-    friend constexpr bool operator==(PhaseScore, PhaseScore) = default;
-};
-
 // The phase runs from 0 (kings and pawns) to FullPhase (every piece on, or more): knights and
 // bishops count 1, rooks 2, queens 4.
 inline constexpr int FullPhase = 24;
 inline constexpr int PhaseWeight[6] = {0, 1, 1, 2, 4, 0};
 
-// The score of the phase: the middlegame value at FullPhase, the endgame value at 0, and
-// in between in proportion, truncated towards zero.
-constexpr int blendPhase(PhaseScore score, int phase) {
-    return (score.middlegame * phase + score.endgame * (FullPhase - phase)) / FullPhase;
+// A weight of the phase: its middlegame value at FullPhase, its endgame value at 0, and in
+// between in proportion, rounded to the nearest point (halves upwards), so equal halves give
+// that value and the rounding leans neither way.
+constexpr int blendPhase(int middlegame, int endgame, int phase) {
+    const int twice = 2 * (middlegame * phase + endgame * (FullPhase - phase)) + FullPhase;
+    const int denominator = 2 * FullPhase;
+    return twice >= 0 ? twice / denominator : -((-twice + denominator - 1) / denominator);
 }
 
 // Tapered weight numbers: weight number n (0..40, as EvaluationParameters numbers them) has
@@ -53,6 +35,8 @@ struct TaperedWeights {
     static TaperedWeights untapered(const EvaluationParameters& weights) { return {weights, weights}; }
 
     int value(int number) const;
+    // Every weight blended for the phase.
+    EvaluationParameters blended(int phase) const;
     // Rounds (ties down), clamps to the number's range and stores; other numbers do nothing.
     void setValue(int number, double value);
     // Stores the value as it is, range or not: for the tuner's probes of single terms.

@@ -34,8 +34,13 @@ struct PartCounts {
     std::vector<std::uint32_t> sizes;
     std::vector<std::uint8_t> weight;
     std::vector<float> count;
-    std::vector<float> middlegame, endgame, phase;
+    std::vector<float> constant, phase;
 };
+
+int whiteScore(Evaluation& evaluation, Board& board) {
+    const int score = evaluation.evaluateTapered(board);
+    return board.sideToMove == White ? score : -score;
+}
 
 void readCounts(const std::vector<TuningPosition>& positions, std::size_t begin, std::size_t end, PartCounts& out) {
     const EvaluationParameters designed;  // the switches' and the scaling's piece values
@@ -45,23 +50,19 @@ void readCounts(const std::vector<TuningPosition>& positions, std::size_t begin,
     for (int w = 0; w < WeightCount; ++w) probes.push_back(std::make_unique<Evaluation>(designed, probeWeights(w)));
     for (std::size_t i = begin; i < end; ++i) {
         placePosition(*board, positions[i]);
-        int phase = 0;
-        const PhaseScore constant = base->taperedTotals(*board, phase);
+        const int constant = whiteScore(*base, *board);
         std::uint32_t terms = 0;
         for (int w = 0; w < WeightCount; ++w) {
             if (w == KingWeight) continue;
-            int unused = 0;
-            const PhaseScore probed = probes[w]->taperedTotals(*board, unused);
-            const int change = probed.middlegame - constant.middlegame;
+            const int change = whiteScore(*probes[w], *board) - constant;
             if (change == 0) continue;
             out.weight.push_back(static_cast<std::uint8_t>(w));
             out.count.push_back(static_cast<float>(change) / ProbeValue);
             ++terms;
         }
         out.sizes.push_back(terms);
-        out.middlegame.push_back(static_cast<float>(constant.middlegame));
-        out.endgame.push_back(static_cast<float>(constant.endgame));
-        out.phase.push_back(static_cast<float>(phase));
+        out.constant.push_back(static_cast<float>(constant));
+        out.phase.push_back(static_cast<float>(Evaluation::phaseOf(buildMasks(*board))));
     }
 }
 
@@ -100,8 +101,7 @@ TaperedTuner::TaperedTuner(const std::vector<TuningPosition>& positions, int thr
         for (const std::uint32_t size : part.sizes) offsets.push_back(offsets.back() + size);
         termWeight.insert(termWeight.end(), part.weight.begin(), part.weight.end());
         termCount.insert(termCount.end(), part.count.begin(), part.count.end());
-        constantMiddlegame.insert(constantMiddlegame.end(), part.middlegame.begin(), part.middlegame.end());
-        constantEndgame.insert(constantEndgame.end(), part.endgame.begin(), part.endgame.end());
+        constants.insert(constants.end(), part.constant.begin(), part.constant.end());
         phases.insert(phases.end(), part.phase.begin(), part.phase.end());
     }
     for (const TuningPosition& position : positions) labels.push_back(position.result);
@@ -118,12 +118,12 @@ void TaperedTuner::forEachPart(const std::function<void(std::size_t, std::size_t
 }
 
 double TaperedTuner::modelScore(std::size_t i, const double values[TaperedCount]) const {
-    double middlegame = constantMiddlegame[i], endgame = constantEndgame[i];
+    double middlegame = 0, endgame = 0;
     for (std::uint32_t t = offsets[i]; t < offsets[i + 1]; ++t) {
         middlegame += termCount[t] * values[2 * termWeight[t]];
         endgame += termCount[t] * values[2 * termWeight[t] + 1];
     }
-    return (middlegame * phases[i] + endgame * (FullPhase - phases[i])) / FullPhase;
+    return constants[i] + (middlegame * phases[i] + endgame * (FullPhase - phases[i])) / FullPhase;
 }
 
 double TaperedTuner::error(const TaperedWeights& weights, double k) const {

@@ -1,8 +1,8 @@
 #pragma once
 // Fits the strong profile's tapered weights, the material included, to labelled positions.
-// The tapered evaluation is linear in its weights (the phase switches and the king's scaling
-// read the fixed designed piece values), so each position is reduced once to the count of
-// every weight's term and its phase, read off the evaluation itself; the fit then runs on
+// The tapered evaluation is linear in its blended weights (the phase switches and the king's
+// scaling read the fixed designed piece values), so each position is reduced once to the
+// count of every weight's term and its phase, read off the evaluation itself; the fit runs on
 // those counts, by gradient descent (Adam) on the mean squared error of the expected score,
 // with a pull towards the starting values, each weight kept inside its range.
 
@@ -26,8 +26,8 @@ public:
     virtual ~TaperedTuner() = default;
 
     std::size_t size() const { return labels.size(); }
-    // White's tapered score as the counts give it, before rounding: the evaluation's own
-    // score differs from it by the truncations of its halves only.
+    // White's tapered score as the counts give it, the weights blended without rounding: the
+    // evaluation's own score differs from it by its truncations only.
     double modelScore(std::size_t position, const double values[TaperedCount]) const;
     // The mean of (label - expectedScore(k, score))^2 by the counts, and by the evaluation.
     double error(const TaperedWeights& weights, double k) const;
@@ -56,8 +56,8 @@ private:
     std::vector<std::uint32_t> offsets;
     std::vector<std::uint8_t> termWeight;  // the weight number, 0..40
     std::vector<float> termCount;
-    std::vector<float> constantMiddlegame, constantEndgame;  // the tables' share
-    std::vector<float> phases;                               // 0 .. FullPhase
+    std::vector<float> constants;  // the tables' share, which no weight scales
+    std::vector<float> phases;     // 0 .. FullPhase
     std::vector<float> labels;
     const std::vector<TuningPosition>& positions;
     int threads;

@@ -38,35 +38,33 @@ TEST(TaperedEvaluation, EqualHalvesScoreAsTheDesignedEvaluationAlongRandomGames)
     }
 }
 
-// One weight's halves apart: the score moves by the half the phase selects, in proportion.
+// One weight's halves apart: the score moves by the blend that the phase gives.
 struct PhaseCase {
     const char* fen;
     int phase;
     int passers;  // White's passed-pawn ranks, summed (rank index 1..6)
 };
 constexpr PhaseCase PhaseCases[] = {
-    {"4k3/8/8/4P3/8/8/8/4K3 w - - 0 1", 0, 4},                                                // pawn ending
-    {"1nbqkbn1/2pppppr/8/P7/8/8/1PPPPPPP/RNBQKBNR w KQ - 0 1", 22, 4},                       // a queen's side passer
-    {"rnbqkbnr/2pppppp/8/P7/8/8/1PPPPPPP/RNBQKBNR b KQkq - 0 1", FullPhase, 4},              // everything on
-    {"r3k3/6P1/8/8/8/8/8/R3K3 w - - 0 1", 4, 6},                                              // rooks and a passer
+    {"4k3/8/8/4P3/8/8/8/4K3 w - - 0 1", 0, 4},                                    // pawn ending
+    {"1nbqkbn1/2pppppr/8/P7/8/8/1PPPPPPP/RNBQKBNR w KQ - 0 1", 22, 4},            // a queen's side passer
+    {"rnbqkbnr/2pppppp/8/P7/8/8/1PPPPPPP/RNBQKBNR b KQkq - 0 1", FullPhase, 4},   // everything on
+    {"r3k3/6P1/8/8/8/8/8/R3K3 w - - 0 1", 4, 6},                                  // rooks and a passer
+    {"qqq1kqqq/q6q/8/8/8/8/Q6Q/QQQ1KQQQ w - - 0 1", FullPhase, 0},                // more than a full set
 };
 
 TEST(TaperedEvaluation, BlendsTheHalvesByThePiecesOnTheBoard) {
+    const EvaluationParameters defaults;
+    TaperedWeights weights = TaperedWeights::untapered(defaults);
+    weights.middlegame.passedPawnPerRank = 60;
+    weights.endgame.passedPawnPerRank = 10;
     for (const PhaseCase& c : PhaseCases) {
         SCOPED_TRACE(c.fen);
         const auto board = testing::boardFromFen(c.fen);
-        TaperedWeights weights = TaperedWeights::untapered(EvaluationParameters());
-        Evaluation base(EvaluationParameters(), weights);
-        int phase = -1;
-        const PhaseScore before = base.taperedTotals(*board, phase);
-        EXPECT_EQ(phase, c.phase);
-        weights.middlegame.passedPawnPerRank += 20;
-        weights.endgame.passedPawnPerRank -= 30;
-        Evaluation changed(EvaluationParameters(), weights);
-        const PhaseScore after = changed.taperedTotals(*board, phase);
-        EXPECT_EQ(after - before, (PhaseScore{20 * c.passers, -30 * c.passers}));
+        EXPECT_EQ(Evaluation::phaseOf(buildMasks(*board)), c.phase);
+        Evaluation base(defaults), changed(defaults, weights);
         const int sign = board->sideToMove == White ? 1 : -1;
-        EXPECT_EQ(sign * changed.evaluateTapered(*board), blendPhase(after, c.phase));
+        const int change = sign * (changed.evaluateTapered(*board) - base.evaluateTapered(*board));
+        EXPECT_EQ(change, (blendPhase(60, 10, c.phase) - defaults.passedPawnPerRank) * c.passers);
         EXPECT_EQ(changed.evaluate(*board), base.evaluate(*board));  // the designed set is not touched
     }
 }

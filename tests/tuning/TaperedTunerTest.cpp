@@ -74,12 +74,16 @@ TEST(TaperedTuner, CountsGiveTheEvaluationsScore) {
     for (int number = 0; number < TaperedCount; ++number) values[number] = truth.value(number);
     auto board = std::make_unique<Board>();
     Evaluation evaluation(EvaluationParameters(), truth);
+    double total = 0;
     for (std::size_t i = 0; i < positions.size(); ++i) {
         placePosition(*board, positions[i]);
         const int score = evaluation.evaluateTapered(*board);
-        // Only truncations part them: of the king's scaled placement, the halved shield file and the blend.
-        ASSERT_NEAR(tuner.modelScore(i, values), board->sideToMove == White ? score : -score, 6.0) << board->toFen();
+        // Only roundings part them: of each blended weight, the king's scaled placement and the halved shield file.
+        const double difference = tuner.modelScore(i, values) - (board->sideToMove == White ? score : -score);
+        ASSERT_LT(std::abs(difference), 12.0) << board->toFen();
+        total += std::abs(difference);
     }
+    EXPECT_LT(total / static_cast<double>(positions.size()), 1.5);
     EXPECT_NEAR(tuner.error(truth, 1.0), tuner.evaluationError(truth, 1.0), 1e-4);
 }
 
