@@ -448,6 +448,11 @@ TEST(CutOffRecord, KeepsWholeMovesOnly) {
     for (const auto& [record, kept] : cases) EXPECT_EQ(cutOffRecord(record), kept) << record;
 }
 
+std::vector<std::string> with(std::vector<std::string> words, const std::vector<std::string>& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
 TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     GameOrder order;
     for (std::uint32_t t = 0; t < TunableCount; ++t) order.engine1.setTunableWeight(t, t % 2 == 0 ? -3.0 * t : 2.0 * t);
@@ -463,6 +468,7 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     order.seed = 4000000000u;
     order.start = 1700000000;
     order.searchProfile = SearchProfile::Strong;
+    order.startMoves = {"g1f3", "d7d5", "g2g3"};
 
     std::vector<std::string> arguments = orderArguments(order);
     const auto parse = [](std::vector<std::string> words, std::string& error) {
@@ -488,6 +494,7 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     EXPECT_EQ(back->seed, 4000000000u);
     EXPECT_EQ(back->start, 1700000000);
     EXPECT_EQ(back->searchProfile, SearchProfile::Strong);
+    EXPECT_EQ(back->startMoves, order.startMoves);
 
     const auto replaced = [&arguments](const std::string& option, const std::string& value) {
         std::vector<std::string> words = arguments;
@@ -506,6 +513,10 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
         replaced("--search", "Strong"),
         replaced("--engine2-wins", "Member 3 wins"),               // results could not be told apart
         replaced("--engine1-wins", "Draw"),
+        replaced("--start-moves", "g1f3,d7d5,g1f3"),                // no knight left on g1
+        replaced("--start-moves", "g1f3,,d7d5"),
+        replaced("--start-moves", "g1f3,d7d5,e2e5"),
+        with(replaced("--moves", "1"), {"--start-moves", "g1f3,d7d5"}),  // no move left for the engines
         {"--engine1", arguments[1]},                               // the rest missing
         {"--time"},
         {"--colour", "white"},
