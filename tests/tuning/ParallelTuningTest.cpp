@@ -563,6 +563,40 @@ TEST(GameOrder, SearchProfileReachesEveryGameAndBothItsEngines) {
     }
 }
 
+// Each pair of a test or a self-play starts from its opening with both colours; the starts leave
+// the run's draws as they were, so a run with them plays the same seeds as one without.
+TEST(GameOrder, PairsOfGamesShareTheirOpeningsStartAndTheRunsSeeds) {
+    ParallelOptions plain = optionsFor(2, 11);
+    plain.engine1 = EvaluationParameters();
+    ParallelOptions options = plain;
+    options.starts.openings = {{"e2e4", "e7e5"}, {"d2d4"}, {"c2c4", "c7c5", "b1c3"}};
+    options.starts.firstOpening = 2;
+    options.starts.randomPlies = 3;
+    const std::vector<GameOrder> without = testOrders(9, plain);
+    for (const auto& orders : {testOrders(9, options), selfPlayOrders(9, options)}) {
+        ASSERT_EQ(orders.size(), 9u);
+        for (int g = 1; g <= 9; ++g) {
+            SCOPED_TRACE(g);
+            const GameOrder& order = orders[g - 1];
+            const int pair = (g + 1) / 2;
+            const auto& opening = options.starts.openings[pair % 3];  // from the second one on
+            ASSERT_EQ(order.startMoves.size(), opening.size() + 3);
+            EXPECT_TRUE(std::equal(opening.begin(), opening.end(), order.startMoves.begin()));
+            EXPECT_EQ(order.startMoves, pairStartMoves(options.starts, pair, 11));
+            if (g % 2 == 0) {
+                EXPECT_EQ(order.startMoves, orders[g - 2].startMoves);
+            }
+            EXPECT_EQ(order.seed, without[g - 1].seed);
+            EXPECT_EQ(order.engine1White, without[g - 1].engine1White);
+            EXPECT_TRUE(without[g - 1].startMoves.empty());
+        }
+        // Pairs 1 and 4 share an opening but not their random plies.
+        EXPECT_NE(orders[0].startMoves, orders[6].startMoves);
+    }
+    // The same seed, the same starts.
+    EXPECT_EQ(testOrders(9, options)[4].startMoves, testOrders(9, options)[4].startMoves);
+}
+
 TEST(GameOrder, ResultIsReadFromTheWinTextThatEndsTheConsole) {
     GameOrder order;
     order.engine1WinText = "Member 1 wins";
