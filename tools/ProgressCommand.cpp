@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/MoveLimitOptions.h"
+#include "tools/OpeningOptions.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 #include "tools/Workers.h"
@@ -53,9 +54,12 @@ int runProgress(int argc, char** argv) {
                      3600000);
     addPlayedMoveLimitOption(arguments, options.moveLimit);
     arguments.option("jobs", "N", "games at once, 1 to 1024 (default: the number of cores)", options.jobs, 1, 1024);
-    arguments.option("seed", "S", "the seed of the openings, 0 to 4294967295 (default: the clock)", options.seed, 0,
-                     UINT32_MAX);
+    arguments.option("seed", "S", "the seed of the games and the random plies, 0 to 4294967295 (default: the clock)",
+                     options.seed, 0, UINT32_MAX);
+    OpeningArguments openings;
+    addOpeningOptions(arguments, openings, options.starts);
     if (const auto status = arguments.parse(argc, argv)) return *status;
+    if (const auto status = finishOpeningOptions(arguments, openings, options.moveLimit, options.starts)) return *status;
     const std::string input = statistics.value_or(AverageFileName);
     std::vector<StatisticsBlock> blocks;
     if (const auto status = readStatisticsFile(input, blocks)) return *status;
@@ -95,13 +99,16 @@ int runProgress(int argc, char** argv) {
         const std::string table = strengthTable({points.back()});
         std::fputs(table.c_str() + table.find('\n') + 1, stdout);
         std::fflush(stdout);
-        options.seed = options.seed * 1103515245u + 12345u;  // other openings for the next generation
+        // Other games and random plies for the next generation; the openings come in the same order.
+        options.seed = options.seed * 1103515245u + 12345u;
     }
     return 0;
 }
 
 const ToolRegistration progressRegistration{
-    "progress", "progress [STATISTICS] [--games G] [--every B] [--move-time MS] [--moves N] [--jobs N] [--seed S]",
+    "progress",
+    "progress [STATISTICS] [--games G] [--every B] [--move-time MS] [--moves N] [--jobs N] [--seed S] "
+    "[--openings PGN] [--opening-start N] [--random-plies R]",
     &runProgress};
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/MoveLimitOptions.h"
+#include "tools/OpeningOptions.h"
 #include "tools/SearchProfileOption.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
@@ -33,12 +34,15 @@ int runSelfPlayCommand(int argc, char** argv) {
     arguments.option("move-time", "MS", "milliseconds per move, 1 to 3600000 (default 100)", options.timeLimit, 1,
                      3600000);
     addPlayedMoveLimitOption(arguments, options.moveLimit);
-    arguments.option("seed", "S", "the seed of the openings, 0 to 4294967295 (default: the clock)", options.seed, 0,
-                     UINT32_MAX);
+    arguments.option("seed", "S", "the seed of the games and the random plies, 0 to 4294967295 (default: the clock)",
+                     options.seed, 0, UINT32_MAX);
     addSearchProfileOption(arguments, options.searchProfile);
+    OpeningArguments openings;
+    addOpeningOptions(arguments, openings, options.starts);
     arguments.option("o", "PGN", "the file of the games (default: standard output)", output);
     arguments.flag("commands", "prints each game's worker command instead of playing the games", commands);
     if (const auto status = arguments.parse(argc, argv)) return *status;
+    if (const auto status = finishOpeningOptions(arguments, openings, options.moveLimit, options.starts)) return *status;
     if (commands) {
         std::vector<GameOrder> orders = selfPlayOrders(games, options);
         printWorkerCommands(orders);
@@ -78,7 +82,8 @@ int runSelfPlayCommand(int argc, char** argv) {
 
 const ToolRegistration selfPlayRegistration{
     "selfplay",
-    "selfplay GAMES [--jobs N] [--move-time MS] [--moves N] [--seed S] [--search designed|strong] [-o PGN] [--commands]",
+    "selfplay GAMES [--jobs N] [--move-time MS] [--moves N] [--seed S] [--search designed|strong] [--openings PGN] "
+    "[--opening-start N] [--random-plies R] [-o PGN] [--commands]",
     &runSelfPlayCommand};
 
 }  // namespace

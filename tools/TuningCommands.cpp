@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/MoveLimitOptions.h"
+#include "tools/OpeningOptions.h"
 #include "tools/SearchProfileOption.h"
 #include "tools/SprtArguments.h"
 #include "tools/Tool.h"
@@ -29,10 +30,12 @@ struct RunArguments {
 };
 
 // COUNT [--jobs N], and the options only tests and measurements use: --move-time MS and
-// --moves N shorten the games, --seed S fixes the run's draws, --search chooses both sides' rules.
+// --moves N shorten the games, --seed S fixes the run's draws, --search chooses both sides' rules,
+// and a test's --openings and --random-plies vary its starts.
 std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunArguments& run) {
     run.options.jobs = cores();
     SprtArguments sprt;
+    OpeningArguments openings;
     run.options.seed = static_cast<std::uint32_t>(std::time(nullptr));
     const char* summary = evolution ? "Tunes the 35 positional weights over GENERATIONS generations, as the "
                                       "console's evolution does, with N games at once."
@@ -53,11 +56,14 @@ std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunAr
     arguments.option("seed", "S", "the seed of the run's draws, 0 to 4294967295 (default: the clock)",
                      run.options.seed, 0, UINT32_MAX);
     addSearchProfileOption(arguments, run.options.searchProfile);
+    if (!evolution) addOpeningOptions(arguments, openings, run.options.starts);
     if (!evolution)
         addSprtOptions(arguments, sprt,
                        "stops once the sequential test decides: engine 1 ELO1 (H1) or ELO0 (H0) stronger, "
                        "Elo from -1000 to 1000");
     if (const auto status = arguments.parse(argc, argv)) return status;
+    if (const auto status = finishOpeningOptions(arguments, openings, run.options.moveLimit, run.options.starts))
+        return status;
     return finishSprtArguments(arguments, sprt, run.options.sprt);
 }
 
@@ -76,7 +82,7 @@ int runWithWorkers(bool evolution, const RunArguments& run) {
 
 constexpr const char* TestUsage =
     "test GAMES [--jobs N] [--commands] [--move-time MS] [--moves N] [--seed S] [--search designed|strong] "
-    "[--sprt ELO0 ELO1] [--alpha A] [--beta B]";
+    "[--openings PGN] [--opening-start N] [--random-plies R] [--sprt ELO0 ELO1] [--alpha A] [--beta B]";
 constexpr const char* EvolutionUsage =
     "evolution GENERATIONS [--jobs N] [--move-time MS] [--moves N] [--seed S] [--search designed|strong]";
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "board/Board.h"
 #include "board/Random.h"
 #include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
@@ -52,6 +53,39 @@ void nameSides(GameOrder& order, const std::string& engine1, const std::string& 
 }
 
 std::string memberName(int member) { return "Member " + std::to_string(member + 1); }
+
+std::string joined(const std::vector<std::string>& moves) {
+    std::string text;
+    for (const std::string& move : moves) text += (text.empty() ? "" : ",") + move;
+    return text;
+}
+
+std::vector<std::string> split(std::string_view text) {
+    std::vector<std::string> items;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        items.emplace_back(text.substr(0, comma));
+        text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
+    }
+    return items;
+}
+
+// Empty when the start moves are a game from the initial position that the engines can go on with.
+std::string startMovesError(const GameOrder& order) {
+    auto board = std::make_unique<Board>();
+    for (std::size_t ply = 0; ply < order.startMoves.size(); ++ply) {
+        const std::string& text = order.startMoves[ply];
+        const Move move = parseMoveEitherCase(*board, text);
+        if (move.isEmpty())
+            return "start move " + std::to_string(ply + 1) + " (\"" + text + "\") cannot be played";
+        board->makeMove(move);
+    }
+    // The stop comes after Black's last move: start moves that reach it leave the engines no game.
+    if (order.startMoves.size() >= 2 * static_cast<std::size_t>(order.moveLimit))
+        return std::to_string(order.startMoves.size()) + " start moves leave no move before the limit of " +
+               std::to_string(order.moveLimit) + " moves a side";
+    return {};
+}
 
 }  // namespace
 
@@ -103,6 +137,7 @@ std::vector<std::string> orderArguments(const GameOrder& order) {
     if (order.searchProfile != SearchProfile::Designed) {
         arguments.insert(arguments.end(), {"--search", searchProfileName(order.searchProfile)});
     }
+    if (!order.startMoves.empty()) arguments.insert(arguments.end(), {"--start-moves", joined(order.startMoves)});
     return arguments;
 }
 
@@ -159,6 +194,8 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
             const auto profile = parseSearchProfile(value);
             good = profile.has_value();
             if (good) order.searchProfile = *profile;
+        } else if (option == "--start-moves") {
+            order.startMoves = split(value);
         } else if (option == "--move-limit-tag") {
             good = value == "yes" || value == "no";
             order.moveLimitTag = value == "yes";
@@ -181,6 +218,7 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
         error = "--engine1-wins and --engine2-wins must be two different texts other than Draw";
         return std::nullopt;
     }
+    if (error = startMovesError(order); !error.empty()) return std::nullopt;
     return order;
 }
 
@@ -204,7 +242,7 @@ int playOrder(const GameOrder& order, std::FILE* record) {
     writeGameHeader(record, order.round, order.whiteName.c_str(), order.blackName.c_str(), order.start,
                     order.moveLimitTag ? order.moveLimit : 0);
     tools.playGame(order.engine1White, order.timeLimit, record, order.engine1WinText.c_str(),
-                   order.engine2WinText.c_str(), order.moveLimit);
+                   order.engine2WinText.c_str(), order.moveLimit, order.startMoves);
     endLastGame(record);
     std::fflush(record);
     return tools.engine1Wins - tools.engine2Wins;

@@ -39,6 +39,9 @@ struct GameOrder {
     // The record names its move limit in a tag of its own: a game played for another tool,
     // whose file the scorer reads without knowing the run's limit.
     bool moveLimitTag = false;
+    // The game's first plies, made for both engines before either thinks and written as moves
+    // of the game: they count towards the move limit and the repetitions. Coordinate notation.
+    std::vector<std::string> startMoves;
 };
 
 // A test's game g (1, 2, ...), engine 1 White in the odd ones, and round 1 or 2 of the
@@ -54,7 +57,7 @@ std::string testGameLine(int game);
 std::string evolutionGameLine(const GameOrder& order, int game);
 
 // The arguments of the worker command after its name, and back. Parsing fails with a
-// message for anything the worker could not play.
+// message for anything the worker could not play, start moves that are no legal game included.
 std::vector<std::string> orderArguments(const GameOrder& order);
 std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::string& error);
 

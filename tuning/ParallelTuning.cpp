@@ -102,6 +102,9 @@ std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
         order.engine1 = average;
         setLimits(order, options);
         order.seed = draws.nextSeed();
+        // Colours alternate, so a pair plays its start with each.
+        if (g % 2 == 1) order.startMoves = pairStartMoves(options.starts, (g + 1) / 2, options.seed);
+        else order.startMoves = orders.back().startMoves;
         orders.push_back(order);
     }
     return orders;

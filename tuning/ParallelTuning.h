@@ -14,6 +14,7 @@
 #include "search/SearchProfile.h"
 #include "tuning/GameFile.h"
 #include "tuning/GameOrder.h"
+#include "tuning/Openings.h"
 #include "tuning/Sprt.h"
 
 namespace qev {
@@ -49,6 +50,8 @@ struct ParallelOptions {
     // games go to gameFile.
     std::optional<EvaluationParameters> engine1;
     std::string gameFile = TestingFileName;
+    // Where a test's games start: both games of a pair from the same moves. None by default.
+    GameStarts starts;
 };
 
 // What a test played: its games, and engine 1's wins and losses.
@@ -62,7 +65,8 @@ struct TestTotals {
 int runParallelTest(int games, const ParallelOptions& options, GamePlayer& player, TestTotals* totals = nullptr);
 int runParallelEvolution(int generations, const ParallelOptions& options, GamePlayer& player);
 
-// The orders of a test run's games, for workers that another tool runs.
+// The orders of a test run's games, for workers that another tool runs. The random plies are
+// drawn from the run's seed, so the same seed gives the same starts.
 std::vector<GameOrder> testOrders(int games, const ParallelOptions& options);
 
 // What is kept of a game cut off while its worker wrote: whole moves only.

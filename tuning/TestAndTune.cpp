@@ -28,24 +28,62 @@ void announce(const char* text) {
 
 }  // namespace
 
-void TestAndTune::playGame(bool engine1White, int timeLimit, std::FILE* gameFile,
-                           const char* engine1WinText, const char* engine2WinText, int moveLimit) {
-    playMoves(engine1White, timeLimit, gameFile, engine1WinText, engine2WinText, moveLimit);
+void TestAndTune::playGame(bool engine1White, int timeLimit, std::FILE* gameFile, const char* engine1WinText,
+                           const char* engine2WinText, int moveLimit, const std::vector<std::string>& startMoves) {
+    playMoves(engine1White, timeLimit, gameFile, engine1WinText, engine2WinText, moveLimit, startMoves);
     // PGN readers need a termination marker after the moves; it agrees with the Result tag.
     if (gameFile != nullptr) std::fputs("*", gameFile);
 }
 
-void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFile,
-                            const char* engine1WinText, const char* engine2WinText, int moveLimit) {
+void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFile, const char* engine1WinText,
+                            const char* engine2WinText, int moveLimit, const std::vector<std::string>& startMoves) {
     Engine* const white = engine1White ? engine1 : engine2;
     Engine* const black = engine1White ? engine2 : engine1;
     const int engine1Colour = engine1White ? White : Black;
     const int engine2Colour = opponent(engine1Colour);
+    assert(engine1->board->sideToMove == White);
+    assert(startMoves.size() < 2 * static_cast<std::size_t>(moveLimit));
 
-    Move current = white->think(tuningMove(timeLimit, white->search->profile()));
-    bool whiteMoved = true;
-    int fullMoves = 0;
+    int plies = 0;
     int numbersOnLine = 0;
+    // Both boards make every move; the record numbers White's, four full moves a line, and
+    // the console shows a dot for each.
+    const auto play = [&](const Move& move) {
+        engine1->board->makeMove(move);
+        engine2->board->makeMove(move);
+        if (plies % 2 == 0) {
+            if (numbersOnLine == 4) {
+                if (gameFile != nullptr) std::fputc('\n', gameFile);
+                numbersOnLine = 0;
+            }
+            ++numbersOnLine;
+            if (gameFile != nullptr) std::fprintf(gameFile, "%d. ", plies / 2 + 1);
+            std::printf(".");
+            std::fflush(stdout);
+        }
+        if (gameFile != nullptr) std::fprintf(gameFile, "%s ", moveToText(move).c_str());
+        ++plies;
+    };
+    for (const std::string& text : startMoves) {
+        const Move move = parseMoveEitherCase(*engine1->board, text);
+        assert(!move.isEmpty());  // the order was checked when it was read
+        play(move);
+    }
+
+    // A mate or stalemate on the board ends the game at once: the side without a move takes
+    // the result, and the checks below name the winner. Start moves may already have ended it.
+    // False when the game has ended so.
+    Move current;
+    const auto nextMove = [&] {
+        Engine* const next = plies % 2 == 0 ? white : black;
+        if (const int onBoard = resultOnBoard(*next->board); onBoard != inProgress) {
+            next->result = onBoard;
+            return false;
+        }
+        current = next->think(tuningMove(timeLimit, next->search->profile()));
+        return true;
+    };
+    nextMove();
     for (;;) {
         // Each engine judges the position it searched; only a win against the other
         // side's engine counts, so a misjudged win for oneself is ignored.
@@ -65,35 +103,9 @@ void TestAndTune::playMoves(bool engine1White, int timeLimit, std::FILE* gameFil
         }
         // Without a legal move the game has ended above, so the move is a real one.
         assert(!current.isEmpty());
-        engine1->board->makeMove(current);
-        engine2->board->makeMove(current);
-
-        int moveNumber = fullMoves;
-        if (whiteMoved) {
-            if (numbersOnLine == 4) {
-                if (gameFile != nullptr) std::fputc('\n', gameFile);
-                numbersOnLine = 0;
-            }
-            ++numbersOnLine;
-            moveNumber = fullMoves + 1;
-            if (gameFile != nullptr) std::fprintf(gameFile, "%d. ", moveNumber);
-            std::printf(".");
-            std::fflush(stdout);
-        }
-        if (gameFile != nullptr) std::fprintf(gameFile, "%s ", moveToText(current).c_str());
-
-        whiteMoved = !whiteMoved;
-        Engine* const next = whiteMoved ? white : black;
-        // A mate or stalemate on the board ends the game at once: the side without a move
-        // takes the result, and the checks above name the winner.
-        if (const int onBoard = resultOnBoard(*next->board); onBoard != inProgress) {
-            next->result = onBoard;
-            continue;
-        }
-        current = next->think(tuningMove(timeLimit, next->search->profile()));
+        play(current);
         // The search for White's next move is made, but the game stops before it is played.
-        if (fullMoves == moveLimit) return;
-        fullMoves = moveNumber;
+        if (nextMove() && plies == 2 * moveLimit) return;
     }
 }
 

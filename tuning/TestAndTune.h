@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "eval/EvaluationParameters.h"
 #include "frontend/Engine.h"
@@ -27,10 +29,13 @@ public:
     void testGames(int games);
     void evolve(int generations);
 
-    // Plays one game between the two engines, which must both have started a new game.
-    // The move text goes to gameFile when it is open; the win texts go to the console.
+    // Plays one game between the two engines, which must both have started a new game with
+    // White to move. The start moves (coordinates, legal, fewer than the limit's plies) are
+    // made first, as the game's own; then the engines play on from there. The move text goes
+    // to gameFile when it is open; the win texts go to the console.
     void playGame(bool engine1White, int timeLimit, std::FILE* gameFile, const char* engine1WinText,
-                  const char* engine2WinText, int moveLimit = GameMoveLimit);
+                  const char* engine2WinText, int moveLimit = GameMoveLimit,
+                  const std::vector<std::string>& startMoves = {});
 
     Engine* engine1 = nullptr;
     Engine* engine2 = nullptr;
@@ -58,7 +63,7 @@ private:
 
     void playMatch(Population& members, int a);
     void playMoves(bool engine1White, int timeLimit, std::FILE* gameFile, const char* engine1WinText,
-                   const char* engine2WinText, int moveLimit);
+                   const char* engine2WinText, int moveLimit, const std::vector<std::string>& startMoves);
 };
 
 }  // namespace qev

@@ -16,6 +16,7 @@
 #include "board/Move.h"
 #include "support/Process.h"
 #include "support/Texts.h"
+#include "tuning/MatchScore.h"
 #include "tuning/Population.h"
 
 namespace qev {
@@ -313,6 +314,77 @@ TEST(ParallelTools, SearchProfileReachesEveryWorkerCommand) {
     }
 }
 
+void writeFile(const std::string& name, const std::string& text) {
+    std::FILE* out = std::fopen(name.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+}
+
+TEST(ParallelTools, BothGamesOfAPairBeginWithItsOpening) {
+    TempDirectory directory;
+    const std::string openings = directory.file("openings.pgn");
+    writeFile(openings, "[Event \"Opening 1\"]\n[Result \"*\"]\n\n1. Nf3 d5 2. g3 c5 *\n");
+    const auto result = runProcess(
+        QEV_TOOL_BINARY, with({"selfplay", "2", "--openings", openings, "--seed", "1", "-o", "games.pgn"}, Short), "",
+        directory.path());
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    const PgnFile file = readPgn(readFile(directory.file("games.pgn")));
+    ASSERT_EQ(file.games.size(), 2u);
+    for (const PgnGame& game : file.games) {
+        SCOPED_TRACE(game.round);
+        EXPECT_EQ(game.moveText.rfind("1. Nf3 d5 2. g3 c5 3. ", 0), 0u) << game.moveText;
+        // The opening's moves count towards the limit: three moves a side in all.
+        EXPECT_EQ(game.moveText.find(" 4. "), std::string::npos) << game.moveText;
+    }
+    EXPECT_EQ(file.games[1].white, "Engine 2");
+
+    // The worker commands carry the start: the opening, then the pair's random plies.
+    const auto commands = [&](const std::string& seed) {
+        return lines(runProcess(QEV_TOOL_BINARY,
+                                {"test", "4", "--commands", "--openings", openings, "--random-plies", "2", "--seed",
+                                 seed, "--move-time", "5", "--moves", "5"},
+                                "", directory.path())
+                         .output);
+    };
+    const std::vector<std::string> printed = commands("5");
+    ASSERT_EQ(printed.size(), 4u);
+    std::vector<std::string> plies;
+    for (const std::string& line : printed) {
+        std::smatch start;
+        ASSERT_TRUE(std::regex_search(
+            line, start, std::regex("'--start-moves' 'g1f3,d7d5,g2g3,c7c5,([a-h1-8]{4}),([a-h1-8]{4}[QRBN]?)'$")))
+            << line;
+        plies.push_back(start[1].str() + " " + start[2].str());
+    }
+    EXPECT_EQ(plies[0], plies[1]);
+    EXPECT_EQ(plies[2], plies[3]);
+    EXPECT_EQ(commands("5"), printed);
+    // The worker plays them as the game's first moves.
+    const auto game = runProcess("/bin/sh", {"-c", printed[2]}, "", directory.path());
+    ASSERT_EQ(game.exitStatus, 0) << game.errors;
+    const PgnFile played = readPgn(game.output);
+    ASSERT_EQ(played.games.size(), 1u);
+    EXPECT_EQ(played.games[0].moveText.rfind("1. g1f3 d7d5 2. g2g3 c7c5 3. " + plies[2] + " 4. ", 0), 0u)
+        << played.games[0].moveText;
+    expectLegal(played.games[0].moveText);
+}
+
+// A file whose opening cannot be played ends the run before a game, naming the opening.
+TEST(ParallelTools, OpeningThatCannotBePlayedIsRefusedBeforeAnyGame) {
+    TempDirectory directory;
+    const std::string openings = directory.file("openings.pgn");
+    writeFile(openings, "[Event \"a\"]\n\n1. e4 e5 *\n\n[Event \"b\"]\n\n1. d4 d5 2. Qd5 *\n");
+    for (const char* command : {"test", "selfplay"}) {
+        const auto result =
+            runProcess(QEV_TOOL_BINARY, with({command, "2", "--openings", openings}, Short), "", directory.path());
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.errors, "qev-tool: " + openings + ": opening 2 has a move that cannot be played (ply 3)\n");
+        EXPECT_EQ(result.output, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.file("Testing.pgn")));
+}
+
 TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"test"}, {"test", "-1"}, {"test", "3", "--jobs", "0"}, {"test", "3", "--jobs"}, {"test", "3", "4"},
@@ -325,6 +397,9 @@ TEST(ParallelTools, BadArgumentsExitWithStatusTwo) {
         {"selfplay"}, {"selfplay", "x"}, {"selfplay", "2", "--jobs", "0"}, {"selfplay", "2", "-o"},
         {"progress", "--games", "3"}, {"progress", "--every", "0"}, {"progress", "/nonexistent/statistics.txt"},
         {"tune", "a.pgn", "--hold-out", "1"}, {"tune", "a.pgn", "--step", "0"}, {"tune", "a.pgn", "-o"},
+        {"test", "2", "--random-plies", "41"}, {"selfplay", "2", "--opening-start", "2"},
+        {"test", "2", "--openings", "/nonexistent/openings.pgn"}, {"progress", "--random-plies", "-1"},
+        {"selfplay", "2", "--random-plies", "6", "--moves", "3"},
     };
     TempDirectory directory;
     for (const auto& args : cases) {

@@ -448,6 +448,11 @@ TEST(CutOffRecord, KeepsWholeMovesOnly) {
     for (const auto& [record, kept] : cases) EXPECT_EQ(cutOffRecord(record), kept) << record;
 }
 
+std::vector<std::string> with(std::vector<std::string> words, const std::vector<std::string>& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
 TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     GameOrder order;
     for (std::uint32_t t = 0; t < TunableCount; ++t) order.engine1.setTunableWeight(t, t % 2 == 0 ? -3.0 * t : 2.0 * t);
@@ -463,6 +468,7 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     order.seed = 4000000000u;
     order.start = 1700000000;
     order.searchProfile = SearchProfile::Strong;
+    order.startMoves = {"g1f3", "d7d5", "g2g3"};
 
     std::vector<std::string> arguments = orderArguments(order);
     const auto parse = [](std::vector<std::string> words, std::string& error) {
@@ -488,6 +494,7 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     EXPECT_EQ(back->seed, 4000000000u);
     EXPECT_EQ(back->start, 1700000000);
     EXPECT_EQ(back->searchProfile, SearchProfile::Strong);
+    EXPECT_EQ(back->startMoves, order.startMoves);
 
     const auto replaced = [&arguments](const std::string& option, const std::string& value) {
         std::vector<std::string> words = arguments;
@@ -506,6 +513,10 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
         replaced("--search", "Strong"),
         replaced("--engine2-wins", "Member 3 wins"),               // results could not be told apart
         replaced("--engine1-wins", "Draw"),
+        replaced("--start-moves", "g1f3,d7d5,g1f3"),                // no knight left on g1
+        replaced("--start-moves", "g1f3,,d7d5"),
+        replaced("--start-moves", "g1f3,d7d5,e2e5"),
+        with(replaced("--moves", "1"), {"--start-moves", "g1f3,d7d5"}),  // no move left for the engines
         {"--engine1", arguments[1]},                               // the rest missing
         {"--time"},
         {"--colour", "white"},
@@ -550,6 +561,40 @@ TEST(GameOrder, SearchProfileReachesEveryGameAndBothItsEngines) {
         EXPECT_EQ(engines.engine1->search->profile(), profile);
         EXPECT_EQ(engines.engine2->search->profile(), profile);
     }
+}
+
+// Each pair of a test or a self-play starts from its opening with both colours; the starts leave
+// the run's draws as they were, so a run with them plays the same seeds as one without.
+TEST(GameOrder, PairsOfGamesShareTheirOpeningsStartAndTheRunsSeeds) {
+    ParallelOptions plain = optionsFor(2, 11);
+    plain.engine1 = EvaluationParameters();
+    ParallelOptions options = plain;
+    options.starts.openings = {{"e2e4", "e7e5"}, {"d2d4"}, {"c2c4", "c7c5", "b1c3"}};
+    options.starts.firstOpening = 2;
+    options.starts.randomPlies = 3;
+    const std::vector<GameOrder> without = testOrders(9, plain);
+    for (const auto& orders : {testOrders(9, options), selfPlayOrders(9, options)}) {
+        ASSERT_EQ(orders.size(), 9u);
+        for (int g = 1; g <= 9; ++g) {
+            SCOPED_TRACE(g);
+            const GameOrder& order = orders[g - 1];
+            const int pair = (g + 1) / 2;
+            const auto& opening = options.starts.openings[pair % 3];  // from the second one on
+            ASSERT_EQ(order.startMoves.size(), opening.size() + 3);
+            EXPECT_TRUE(std::equal(opening.begin(), opening.end(), order.startMoves.begin()));
+            EXPECT_EQ(order.startMoves, pairStartMoves(options.starts, pair, 11));
+            if (g % 2 == 0) {
+                EXPECT_EQ(order.startMoves, orders[g - 2].startMoves);
+            }
+            EXPECT_EQ(order.seed, without[g - 1].seed);
+            EXPECT_EQ(order.engine1White, without[g - 1].engine1White);
+            EXPECT_TRUE(without[g - 1].startMoves.empty());
+        }
+        // Pairs 1 and 4 share an opening but not their random plies.
+        EXPECT_NE(orders[0].startMoves, orders[6].startMoves);
+    }
+    // The same seed, the same starts.
+    EXPECT_EQ(testOrders(9, options)[4].startMoves, testOrders(9, options)[4].startMoves);
 }
 
 TEST(GameOrder, ResultIsReadFromTheWinTextThatEndsTheConsole) {

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/Board.h"
 #include "board/Random.h"
@@ -81,6 +82,33 @@ TEST_F(GameFile, StoppedGameWritesFourFullMovesALineAndCountsNoWin) {
     EXPECT_EQ(replay.toFen(), match.second.board->toFen());
 }
 
+TEST_F(GameFile, StartMovesAreTheGamesFirstMovesAndCountTowardsTheLimit) {
+    // Three plies leave Black to move: engine 2, Black, plays on from there.
+    Match match(StartFen);
+    std::FILE* file = std::fopen("game.pgn", "w");
+    ASSERT_NE(file, nullptr);
+    ::testing::internal::CaptureStdout();
+    match.tools.playGame(true, 30, file, "Engine 1 wins", "Engine 2 wins", 3, {"e2e4", "c7c5", "g1f3"});
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    std::fclose(file);
+
+    EXPECT_EQ(console, "...");
+    const std::string text = read("game.pgn");
+    const std::string move = "([a-h][1-8][a-h][1-8][QRBN]?) ";
+    const std::regex layout("1\\. e2e4 c7c5 2\\. g1f3 " + move + "3\\. " + move + move + "\\*");
+    std::smatch moves;
+    ASSERT_TRUE(std::regex_match(text, moves, layout)) << text;
+    Board replay;
+    for (const char* start : {"e2e4", "c7c5", "g1f3"}) replay.makeMove(parseMove(replay, start));
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        const Move played = parseMove(replay, moves[i].str());
+        ASSERT_FALSE(played.isEmpty()) << moves[i];
+        replay.makeMove(played);
+    }
+    EXPECT_EQ(replay.toFen(), match.first.board->toFen());
+    EXPECT_EQ(replay.toFen(), match.second.board->toFen());
+}
+
 TEST_F(GameFile, MateStalemateOrResignationEndsTheGame) {
     // Re8 mates at once; with the rooks doubled, Re8+ Rxe8 Rxe8 mates, and Black resigns
     // as soon as it sees that.
@@ -93,6 +121,7 @@ TEST_F(GameFile, MateStalemateOrResignationEndsTheGame) {
         int engine2Wins;
         const char* console;
         const char* moveText;
+        std::vector<std::string> startMoves = {};
     };
     const Case cases[] = {
         {MateInOne, true, 1, 0, ".\nEngine 1 wins\n", "1. e1e8 *"},
@@ -100,6 +129,9 @@ TEST_F(GameFile, MateStalemateOrResignationEndsTheGame) {
         {MateInTwo, true, 1, 0, ".\nEngine 1 wins\n", "1. e2e8 *"},
         // White's only move, Kxb2, stalemates Black: the game ends drawn after it.
         {"7k/5Q2/8/8/8/8/Pb6/KN6 w - - 0 1", true, 0, 0, ".\nDraw\n", "1. a1b2 *"},
+        // Start moves that mate end the game before either engine thinks.
+        {StartFen, true, 0, 1, "..\nEngine 2 wins\n", "1. f2f3 e7e5 2. g2g4 d8h4 *", {"f2f3", "e7e5", "g2g4", "d8h4"}},
+        {StartFen, false, 1, 0, "..\nEngine 1 wins\n", "1. f2f3 e7e5 2. g2g4 d8h4 *", {"f2f3", "e7e5", "g2g4", "d8h4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -108,7 +140,7 @@ TEST_F(GameFile, MateStalemateOrResignationEndsTheGame) {
         std::FILE* file = std::fopen("game.pgn", "w");
         ASSERT_NE(file, nullptr);
         ::testing::internal::CaptureStdout();
-        match.tools.playGame(c.engine1White, 300, file, "Engine 1 wins", "Engine 2 wins");
+        match.tools.playGame(c.engine1White, 300, file, "Engine 1 wins", "Engine 2 wins", GameMoveLimit, c.startMoves);
         const std::string console = ::testing::internal::GetCapturedStdout();
         std::fclose(file);
 
