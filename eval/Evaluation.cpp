@@ -27,19 +27,21 @@ Evaluation::Evaluation(const EvaluationParameters& weights, const TaperedWeights
     : parameters(weights),
       tapered(taperedWeights),
       reference(std::make_unique<ReferenceEvaluation>(weights)),
-      phased(std::make_unique<WeightSet[]>(FullPhase + 1)) {
+      phased(std::make_unique<EvaluationParameters[]>(FullPhase + 1)) {
     for (int piece = Pawn; piece <= King; ++piece) pieceValue[piece] = parameters.weight(piece);
-    const auto fill = [](WeightSet& set, const EvaluationParameters& from) {
-        set.weights = from;
-        const int isolated[8] = {from.isolatedPawnFileA, from.isolatedPawnFileB, from.isolatedPawnFileC,
-                                 from.isolatedPawnFileD, from.isolatedPawnFileE, from.isolatedPawnFileF,
-                                 from.isolatedPawnFileG, from.isolatedPawnFileH};
-        std::copy(std::begin(isolated), std::end(isolated), set.isolatedPenalty);
-    };
-    fill(designed, parameters);
-    std::copy(std::begin(designed.isolatedPenalty), std::end(designed.isolatedPenalty), isolatedPawnPenalty);
-    for (int phase = 0; phase <= FullPhase; ++phase) fill(phased[phase], tapered.blended(phase));
-    useWeights(designed);
+    for (int phase = 0; phase <= FullPhase; ++phase) phased[phase] = tapered.blended(phase);
+    scoringPhase = FullPhase;  // anything but Designed, so the call below copies
+    scoreWith(Designed);
+}
+
+void Evaluation::scoreWith(int phase) {
+    if (phase == scoringPhase) return;
+    scoringPhase = phase;
+    scoring = phase == Designed ? parameters : phased[phase];
+    const int isolated[8] = {scoring.isolatedPawnFileA, scoring.isolatedPawnFileB, scoring.isolatedPawnFileC,
+                             scoring.isolatedPawnFileD, scoring.isolatedPawnFileE, scoring.isolatedPawnFileF,
+                             scoring.isolatedPawnFileG, scoring.isolatedPawnFileH};
+    std::copy(std::begin(isolated), std::end(isolated), isolatedPawnPenalty);
 }
 
 Evaluation::~Evaluation() = default;
@@ -121,20 +123,20 @@ void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
     }
 }
 
-QEV_COUNTS_SQUARES int Evaluation::materialOf(const BoardMasks& masks, const EvaluationParameters& set, int colour) {
-    const SquareSet* pieces = masks.byPiece[colour];
-    return set.pawnValue * squareCount(pieces[Pawn]) + set.knightValue * squareCount(pieces[Knight]) +
-           set.bishopValue * squareCount(pieces[Bishop]) + set.rookValue * squareCount(pieces[Rook]) +
-           set.queenValue * squareCount(pieces[Queen]) + set.kingValue * squareCount(pieces[King]);
-}
-
 QEV_COUNTS_SQUARES void Evaluation::countMaterial(const BoardMasks& masks) {
     for (int colour = White; colour <= Black; ++colour) {
-        pawnMaterial[colour] = pieceValue[Pawn] * squareCount(masks.byPiece[colour][Pawn]);
+        for (int piece = Pawn; piece <= King; ++piece) pieceCount[colour][piece] = squareCount(masks.byPiece[colour][piece]);
+        pawnMaterial[colour] = pieceValue[Pawn] * pieceCount[colour][Pawn];
         pieceMaterial[colour] = 0;
-        for (int piece = Knight; piece <= King; ++piece)
-            pieceMaterial[colour] += pieceValue[piece] * squareCount(masks.byPiece[colour][piece]);
+        for (int piece = Knight; piece <= King; ++piece) pieceMaterial[colour] += pieceValue[piece] * pieceCount[colour][piece];
     }
+}
+
+int Evaluation::phaseOf(const int counts[2][6]) {
+    int phase = 0;
+    for (int colour = White; colour <= Black; ++colour)
+        for (int piece = Knight; piece <= Queen; ++piece) phase += PhaseWeight[piece] * counts[colour][piece];
+    return std::min(phase, FullPhase);
 }
 
 // A file's rearmost pawn is its lowest for White and its highest for Black; the sentinel bits
@@ -150,21 +152,31 @@ void Evaluation::findRearPawns(const BoardMasks& masks) {
     }
 }
 
+template <bool Tapered>
 int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
     // 1. Material and the rearmost pawn of every file
     countMaterial(masks);
     findRearPawns(masks);
 
     // 2. Totals and phases; the phases read the designed piece values whichever set scores
-    int total[2] = {pieceMaterial[White] + pawnMaterial[White], pieceMaterial[Black] + pawnMaterial[Black]};
-    if (weights != &designed.weights) {
-        total[White] = materialOf(masks, *weights, White);
-        total[Black] = materialOf(masks, *weights, Black);
+    int total[2];
+    if constexpr (Tapered) {
+        scoreWith(phaseOf(pieceCount));
+        for (int colour = White; colour <= Black; ++colour) {
+            const int* count = pieceCount[colour];
+            total[colour] = scoring.pawnValue * count[Pawn] + scoring.knightValue * count[Knight] +
+                            scoring.bishopValue * count[Bishop] + scoring.rookValue * count[Rook] +
+                            scoring.queenValue * count[Queen] + scoring.kingValue * count[King];
+        }
+    } else {
+        scoreWith(Designed);
+        total[White] = pieceMaterial[White] + pawnMaterial[White];
+        total[Black] = pieceMaterial[Black] + pawnMaterial[Black];
     }
     state.middlegame[White] = pieceMaterial[Black] > EndgameMaterial;
     state.middlegame[Black] = pieceMaterial[White] > EndgameMaterial;
     state.knightNearWeight =
-        board.historyCount < EarlyPlies ? weights->knightNearEnemyEarly : weights->knightNearEnemy;
+        board.historyCount < EarlyPlies ? scoring.knightNearEnemyEarly : scoring.knightNearEnemy;
 
     // 3. Terms, a colour and a kind at a time
     AttackMaps attacks;  // fromSlider is read only where findAttacks wrote it
@@ -182,7 +194,7 @@ int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
 }
 
 int Evaluation::evaluate(Board& board) {
-    const int score = scoreFromMasks(board, buildMasks(board));
+    const int score = scoreFromMasks<false>(board, buildMasks(board));
 #if QEV_VERIFY
     const int expected = reference->evaluate(board);
     if (score != expected) {
@@ -196,19 +208,13 @@ int Evaluation::evaluate(Board& board) {
 
 int Evaluation::evaluateReference(Board& board) { return reference->evaluate(board); }
 
-QEV_COUNTS_SQUARES int Evaluation::phaseOf(const BoardMasks& masks) {
-    int phase = 0;
+int Evaluation::phaseOf(const BoardMasks& masks) {
+    int counts[2][6];
     for (int colour = White; colour <= Black; ++colour)
-        for (int piece = Knight; piece <= Queen; ++piece) phase += PhaseWeight[piece] * squareCount(masks.byPiece[colour][piece]);
-    return std::min(phase, FullPhase);
+        for (int piece = Pawn; piece <= King; ++piece) counts[colour][piece] = squareCount(masks.byPiece[colour][piece]);
+    return phaseOf(counts);
 }
 
-int Evaluation::evaluateTapered(Board& board) {
-    const BoardMasks masks = buildMasks(board);
-    useWeights(phased[phaseOf(masks)]);
-    const int score = scoreFromMasks(board, masks);
-    useWeights(designed);
-    return score;
-}
+int Evaluation::evaluateTapered(Board& board) { return scoreFromMasks<true>(board, buildMasks(board)); }
 
 }  // namespace qev

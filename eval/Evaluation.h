@@ -46,6 +46,7 @@ public:
     int evaluateTapered(Board& board);
     // The phase of the position: the sum of the pieces' phase weights, at most FullPhase.
     static int phaseOf(const BoardMasks& masks);
+    static int phaseOf(const int pieceCount[2][6]);
     // The same score by the plain square walk that defines it.
     int evaluateReference(Board& board);
 
@@ -58,6 +59,7 @@ public:
 
     // Filled by each evaluate call (exposed for tests and tools).
     int rearPawnRank[2][10];
+    int pieceCount[2][6];
     int pieceMaterial[2];
     int pawnMaterial[2];
     int isolatedPawnPenalty[8];
@@ -76,20 +78,13 @@ private:
         int knightNearWeight;  // the closeness weight that the history length selects
     };
 
-    // The weights the terms read: the designed set, or the tapered set blended for one phase,
-    // with the isolated-pawn weights by file beside each.
-    struct WeightSet {
-        EvaluationParameters weights;
-        int isolatedPenalty[8];
-    };
-    void useWeights(const WeightSet& set) {
-        weights = &set.weights;
-        isolatedPenalty = set.isolatedPenalty;
-    }
+    // Makes the terms read the designed set (Designed) or the tapered set blended for a phase.
+    static constexpr int Designed = -1;
+    void scoreWith(int phase);
 
+    template <bool Tapered>
     int scoreFromMasks(const Board& board, const BoardMasks& masks);
     void countMaterial(const BoardMasks& masks);
-    static int materialOf(const BoardMasks& masks, const EvaluationParameters& set, int colour);
     void findRearPawns(const BoardMasks& masks);
     static void findAttacks(const BoardMasks& masks, AttackMaps& maps);
 
@@ -107,11 +102,12 @@ private:
 
     std::unique_ptr<ReferenceEvaluation> reference;
     CallState state{};
-    WeightSet designed;
-    // Blended once for every phase, so a call reads plain weights as the designed one does.
-    std::unique_ptr<WeightSet[]> phased;
-    const EvaluationParameters* weights = nullptr;
-    const int* isolatedPenalty = nullptr;
+    // Blended once for every phase. The terms read scoring, a copy of the set in use, at a fixed
+    // place as the designed evaluation always did; a search seldom changes phase, so it is
+    // seldom copied.
+    std::unique_ptr<EvaluationParameters[]> phased;
+    EvaluationParameters scoring;
+    int scoringPhase = Designed;
 };
 
 

@@ -16,17 +16,17 @@ int Evaluation::shieldValue(int file, int colour) const {
     const int storm = geometry::relativeRank(rearPawnRank[enemy][file + 1], colour);
     int value = 0;
     if (own == 2)
-        value += weights->shieldPawnAdvancedOne;
+        value += scoring.shieldPawnAdvancedOne;
     else if (own == 7)  // the no-pawn entry
-        value += weights->shieldPawnMissing;
+        value += scoring.shieldPawnMissing;
     else if (own != 1)
-        value += weights->shieldPawnAdvancedFar;
+        value += scoring.shieldPawnAdvancedFar;
     if (storm == 0)  // the no-pawn entry
-        value += weights->stormFileOpen;
+        value += scoring.stormFileOpen;
     else if (storm == 2)
-        value += weights->stormPawnNear;
+        value += scoring.stormPawnNear;
     else if (storm == 3)
-        value += weights->stormPawnFar;
+        value += scoring.stormPawnFar;
     return value;
 }
 
@@ -37,7 +37,7 @@ QEV_COUNTS_SQUARES int Evaluation::kingTerms(const BoardMasks& masks, const Atta
         const int square = lowestSquare(s);
         // The product of a square nobody attacks is 1, which counts no attacker.
         if ((attacks.all[enemy] & squareBit(square)) != 0)
-            score += weights->kingAttacker * attackerCount(attackProductAt(masks, enemy, square));
+            score += scoring.kingAttacker * attackerCount(attackProductAt(masks, enemy, square));
         if (!state.middlegame[colour]) {
             score += KingEndgameTable[geometry::relativeSquare(square, colour)];
             continue;
@@ -51,7 +51,7 @@ QEV_COUNTS_SQUARES int Evaluation::kingTerms(const BoardMasks& masks, const Atta
         } else {
             for (int f = file - 1; f <= file + 1; ++f) {
                 if (rearPawnRank[White][f + 1] == NoWhitePawnRank && rearPawnRank[Black][f + 1] == NoBlackPawnRank)
-                    placement += weights->kingOpenFile;
+                    placement += scoring.kingOpenFile;
             }
         }
         score += static_cast<int>(placement * static_cast<long long>(pieceMaterial[enemy]) / FullPieceMaterial);

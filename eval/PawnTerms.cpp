@@ -17,19 +17,19 @@ QEV_COUNTS_SQUARES int Evaluation::whitePawnTerms(const BoardMasks& masks) const
     for (SquareSet s = own; s != 0; s &= s - 1) score += PawnTable[lowestSquare(s)];
 
     // A White pawn further down its file.
-    score += weights->doubledPawn * squareCount(own & (fillUp(own) << 8));
+    score += scoring.doubledPawn * squareCount(own & (fillUp(own) << 8));
 
     const SquareSet isolated = own & ~besideFiles(fillDown(fillUp(own)));
-    for (SquareSet s = isolated; s != 0; s &= s - 1) score += isolatedPenalty[fileOf(lowestSquare(s))];
+    for (SquareSet s = isolated; s != 0; s &= s - 1) score += isolatedPawnPenalty[fileOf(lowestSquare(s))];
     // No pawn of a neighbouring file level with it or further down.
     const SquareSet backward = own & ~isolated & ~fillUp(besideFiles(own));
-    score += weights->backwardPawn * squareCount(backward);
+    score += scoring.backwardPawn * squareCount(backward);
 
     // No Black pawn further up on its own file or a neighbouring one.
     const SquareSet passed = own & ~fillDown((enemy | besideFiles(enemy)) >> 8);
-    for (SquareSet s = passed; s != 0; s &= s - 1) score += weights->passedPawnPerRank * rankOf(lowestSquare(s));
+    for (SquareSet s = passed; s != 0; s &= s - 1) score += scoring.passedPawnPerRank * rankOf(lowestSquare(s));
     const SquareSet freePath = passed & ~fillDown(masks.occupied >> 8);
-    score += weights->passedPawnFreePath * squareCount(freePath);
+    score += scoring.passedPawnFreePath * squareCount(freePath);
     return score;
 }
 
@@ -41,13 +41,13 @@ QEV_COUNTS_SQUARES int Evaluation::blackPawnTerms(const BoardMasks& masks) const
     int score = 0;
     for (SquareSet s = own; s != 0; s &= s - 1) score += PawnTable[geometry::relativeSquare(lowestSquare(s), Black)];
 
-    score += weights->doubledPawn * squareCount(own & (fillDown(own) >> 8));
-    score += weights->backwardPawn * squareCount(own & ~fillDown(besideFiles(own)));
+    score += scoring.doubledPawn * squareCount(own & (fillDown(own) >> 8));
+    score += scoring.backwardPawn * squareCount(own & ~fillDown(besideFiles(own)));
 
     const SquareSet passed = own & ~fillUp((enemy | besideFiles(enemy)) << 8);
-    for (SquareSet s = passed; s != 0; s &= s - 1) score += weights->passedPawnPerRank * (7 - rankOf(lowestSquare(s)));
+    for (SquareSet s = passed; s != 0; s &= s - 1) score += scoring.passedPawnPerRank * (7 - rankOf(lowestSquare(s)));
     const SquareSet freePath = passed & ~fillUp(masks.occupied << 8);
-    score += weights->passedPawnFreePath * squareCount(freePath);
+    score += scoring.passedPawnFreePath * squareCount(freePath);
     return score;
 }
 

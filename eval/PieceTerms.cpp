@@ -21,7 +21,7 @@ QEV_COUNTS_SQUARES int Evaluation::enPriseTerms(const BoardMasks& masks, const A
     const SquareSet majorHangs = minorHangs | by[Knight] | by[Bishop];
     const SquareSet threatened = attacks.all[opponent(colour)] &
                                  (((own[Knight] | own[Bishop]) & minorHangs) | ((own[Rook] | own[Queen]) & majorHangs));
-    return squareCount(threatened) * (state.middlegame[colour] ? weights->enPriseMiddlegame : weights->enPriseEndgame);
+    return squareCount(threatened) * (state.middlegame[colour] ? scoring.enPriseMiddlegame : scoring.enPriseEndgame);
 }
 
 // Lifting the pieces that could be pinned off the king's lines shows what stands behind them:
@@ -43,7 +43,7 @@ QEV_COUNTS_SQUARES int Evaluation::pinTerms(const Board& board, const BoardMasks
         const SquareSet diagonal = bishopAttacks(king, masks.occupied);
         pinned += squareCount(bishopAttacks(king, masks.occupied & ~(diagonal & pinnable)) & ~diagonal & diagonalSliders);
     }
-    return pinned * (state.middlegame[colour] ? weights->pinnedMiddlegame : weights->pinnedEndgame);
+    return pinned * (state.middlegame[colour] ? scoring.pinnedMiddlegame : scoring.pinnedEndgame);
 }
 
 QEV_COUNTS_SQUARES int Evaluation::knightTerms(const Board& board, const BoardMasks& masks, int colour) const {
@@ -56,13 +56,13 @@ QEV_COUNTS_SQUARES int Evaluation::knightTerms(const Board& board, const BoardMa
         near += squareCount(Nearby[square] & masks.byColour[enemy]);
         distance += geometry::distance(square, board.kingSquare[colour]);
     }
-    score += state.knightNearWeight * near + weights->knightKingDistance * distance;
+    score += state.knightNearWeight * near + scoring.knightKingDistance * distance;
 
     // No enemy pawn on a neighbouring file stands in front of the knight, so none can ever attack it.
     if (!state.middlegame[colour]) {
         const SquareSet beside = besideFiles(masks.byPiece[enemy][Pawn]);
         const SquareSet attackable = colour == White ? fillDown(beside >> 8) : fillUp(beside << 8);
-        score += weights->knightOutpost * squareCount(knights & ~attackable);
+        score += scoring.knightOutpost * squareCount(knights & ~attackable);
     }
     return score;
 }
@@ -84,8 +84,8 @@ QEV_COUNTS_SQUARES int Evaluation::bishopTerms(const Board& board, const BoardMa
         reach += squareCount(lines) - 4;
         majorsOnLines += squareCount(lines & majors);
     }
-    if (!state.middlegame[colour]) score += weights->bishopEndgame * squareCount(bishops);
-    return score + weights->bishopKingZone * zone + reach + weights->bishopLineOnMajor * majorsOnLines;
+    if (!state.middlegame[colour]) score += scoring.bishopEndgame * squareCount(bishops);
+    return score + scoring.bishopKingZone * zone + reach + scoring.bishopLineOnMajor * majorsOnLines;
 }
 
 QEV_COUNTS_SQUARES int Evaluation::rookTerms(const BoardMasks& masks, int colour) const {
@@ -104,11 +104,11 @@ QEV_COUNTS_SQUARES int Evaluation::rookTerms(const BoardMasks& masks, int colour
     const SquareSet ownPawnFiles = fillDown(fillUp(masks.byPiece[colour][Pawn]));
     const SquareSet enemyPawnFiles = fillDown(fillUp(enemyPieces[Pawn]));
     const SquareSet onFreeFiles = rooks & ~ownPawnFiles;
-    int score = weights->rookOpenFile * squareCount(onFreeFiles & ~enemyPawnFiles) +
-                weights->rookHalfOpenFile * squareCount(onFreeFiles & enemyPawnFiles);
+    int score = scoring.rookOpenFile * squareCount(onFreeFiles & ~enemyPawnFiles) +
+                scoring.rookHalfOpenFile * squareCount(onFreeFiles & enemyPawnFiles);
     const SquareSet seventh = SquareSet{0xFF} << (colour == White ? 48 : 8);
-    score += weights->rookOnSeventh * squareCount(rooks & seventh);
-    return score + reach + weights->rookLineOnRoyal * royalsOnLines;
+    score += scoring.rookOnSeventh * squareCount(rooks & seventh);
+    return score + reach + scoring.rookLineOnRoyal * royalsOnLines;
 }
 
 }  // namespace qev
