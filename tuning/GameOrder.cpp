@@ -38,6 +38,41 @@ bool readWeightList(std::string_view text, EvaluationParameters& weights) {
     return true;
 }
 
+// The tapered numbers but the king's, which is not fitted: 80 comma-separated integers.
+std::string taperedList(const TaperedWeights& weights) {
+    std::string text;
+    for (int number = 0; number < TaperedCount; ++number) {
+        const WeightRange range = TaperedWeights::range(number);
+        if (range.low == range.high) continue;
+        if (!text.empty()) text += ',';
+        text += std::to_string(weights.value(number));
+    }
+    return text;
+}
+
+// Each value is clamped to its range, as a weight list's are.
+bool readTaperedList(std::string_view text, std::optional<TaperedWeights>& weights) {
+    TaperedWeights read = TaperedWeights::untapered(EvaluationParameters());
+    bool first = true;
+    for (int number = 0; number < TaperedCount; ++number) {
+        const WeightRange range = TaperedWeights::range(number);
+        if (range.low == range.high) continue;
+        if (!first) {
+            if (text.empty() || text.front() != ',') return false;
+            text.remove_prefix(1);
+        }
+        first = false;
+        const std::size_t comma = text.find(',');
+        const auto value = readDecimal(text.substr(0, comma));
+        if (!value || value->tooLarge) return false;
+        read.setValue(number, static_cast<double>(value->value));
+        text.remove_prefix(comma == std::string_view::npos ? text.size() : comma);
+    }
+    if (!text.empty()) return false;
+    weights = read;
+    return true;
+}
+
 std::optional<long long> readNumber(std::string_view text, long long low, long long high) {
     const auto number = readDecimal(text);
     if (!number || number->tooLarge || number->value < low || number->value > high) return std::nullopt;
@@ -138,6 +173,8 @@ std::vector<std::string> orderArguments(const GameOrder& order) {
         arguments.insert(arguments.end(), {"--search", searchProfileName(order.searchProfile)});
     }
     if (!order.startMoves.empty()) arguments.insert(arguments.end(), {"--start-moves", joined(order.startMoves)});
+    if (order.engine1Tapered) arguments.insert(arguments.end(), {"--engine1-tapered", taperedList(*order.engine1Tapered)});
+    if (order.engine2Tapered) arguments.insert(arguments.end(), {"--engine2-tapered", taperedList(*order.engine2Tapered)});
     return arguments;
 }
 
@@ -158,6 +195,10 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
             good = engine1 = readWeightList(value, order.engine1);
         } else if (option == "--engine2") {
             good = engine2 = readWeightList(value, order.engine2);
+        } else if (option == "--engine1-tapered") {
+            good = readTaperedList(value, order.engine1Tapered);
+        } else if (option == "--engine2-tapered") {
+            good = readTaperedList(value, order.engine2Tapered);
         } else if (option == "--engine1-plays") {
             good = colour = value == "white" || value == "black";
             order.engine1White = value == "white";
@@ -224,6 +265,8 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
 
 OrderEngines orderEngines(const GameOrder& order) {
     OrderEngines engines{std::make_unique<Engine>(order.engine1), std::make_unique<Engine>(order.engine2)};
+    if (order.engine1Tapered) engines.engine1->setWeights(order.engine1, *order.engine1Tapered);
+    if (order.engine2Tapered) engines.engine2->setWeights(order.engine2, *order.engine2Tapered);
     engines.engine1->setSearchProfile(order.searchProfile);
     engines.engine2->setSearchProfile(order.searchProfile);
     return engines;

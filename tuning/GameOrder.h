@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eval/EvaluationParameters.h"
+#include "eval/TaperedWeights.h"
 #include "search/SearchProfile.h"
 
 namespace qev {
@@ -22,6 +23,9 @@ class Engine;
 struct GameOrder {
     EvaluationParameters engine1;
     EvaluationParameters engine2;
+    // The strong profile's tapered sets; an engine without one plays its weights in both halves.
+    std::optional<TaperedWeights> engine1Tapered;
+    std::optional<TaperedWeights> engine2Tapered;
     bool engine1White = true;
     int round = 1;
     std::string whiteName;

@@ -100,6 +100,8 @@ std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
     for (int g = 1; g <= games; ++g) {
         GameOrder order = testGame(g);
         order.engine1 = average;
+        order.engine1Tapered = options.engine1Tapered;
+        order.engine2Tapered = options.engine2Tapered;
         setLimits(order, options);
         order.seed = draws.nextSeed();
         // Colours alternate, so a pair plays its start with each.

@@ -49,6 +49,9 @@ struct ParallelOptions {
     // A test's engine 1 plays these weights instead of the members file's average, and its
     // games go to gameFile.
     std::optional<EvaluationParameters> engine1;
+    // Both engines' tapered sets for the strong profile, where given.
+    std::optional<TaperedWeights> engine1Tapered;
+    std::optional<TaperedWeights> engine2Tapered;
     std::string gameFile = TestingFileName;
     // Where a test's games start: both games of a pair from the same moves. None by default.
     GameStarts starts;

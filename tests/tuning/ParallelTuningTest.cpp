@@ -469,6 +469,10 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     order.start = 1700000000;
     order.searchProfile = SearchProfile::Strong;
     order.startMoves = {"g1f3", "d7d5", "g2g3"};
+    TaperedWeights tapered = TaperedWeights::untapered(EvaluationParameters());
+    tapered.middlegame.knightValue = 301;
+    tapered.endgame.kingAttacker = -9;
+    order.engine2Tapered = tapered;
 
     std::vector<std::string> arguments = orderArguments(order);
     const auto parse = [](std::vector<std::string> words, std::string& error) {
@@ -495,6 +499,10 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     EXPECT_EQ(back->start, 1700000000);
     EXPECT_EQ(back->searchProfile, SearchProfile::Strong);
     EXPECT_EQ(back->startMoves, order.startMoves);
+    EXPECT_FALSE(back->engine1Tapered);
+    ASSERT_TRUE(back->engine2Tapered);
+    EXPECT_TRUE(*back->engine2Tapered == tapered);
+    EXPECT_TRUE(orderEngines(*back).engine2->search->evaluation->tapered == tapered);
 
     const auto replaced = [&arguments](const std::string& option, const std::string& value) {
         std::vector<std::string> words = arguments;
@@ -502,6 +510,9 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
             if (words[i] == option) words[i + 1] = value;
         return words;
     };
+    std::string taperedText;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--engine2-tapered") taperedText = arguments[i + 1];
     const std::vector<std::vector<std::string>> bad = {
         replaced("--engine1", "1,2,3"),                            // too few weights
         replaced("--engine2", arguments[1] + ",5"),                // too many
@@ -516,6 +527,9 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
         replaced("--start-moves", "g1f3,d7d5,g1f3"),                // no knight left on g1
         replaced("--start-moves", "g1f3,,d7d5"),
         replaced("--start-moves", "g1f3,d7d5,e2e5"),
+        replaced("--engine2-tapered", "100,100"),                   // too few
+        replaced("--engine2-tapered", taperedText + ",1"),          // too many
+        replaced("--engine2-tapered", taperedText + "x"),
         with(replaced("--moves", "1"), {"--start-moves", "g1f3,d7d5"}),  // no move left for the engines
         {"--engine1", arguments[1]},                               // the rest missing
         {"--time"},
