@@ -278,5 +278,40 @@ TEST(LabelledPositionTools, ASignalStopsTheEnginesAndWritesNothing) {
     }
 }
 
+TEST(LabelledPositionTools, TuneFitsALabelledFileAndHoldsOutEveryHthPosition) {
+    TempDirectory directory;
+    write(directory.file("tiny.pgn"), TinyPgn);
+    const auto made = runProcess(
+        QEV_TOOL_BINARY, {"positions", "tiny.pgn", "-o", "p.txt", "--per-game", "1000", "--skip", "0"}, "",
+        directory.path());
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    const std::size_t count = parsed(readFile(directory.file("p.txt"))).size();
+    const auto tuned = runProcess(QEV_TOOL_BINARY,
+                                  {"tune", "--positions", "p.txt", "-o", "w.txt", "--jobs", "2", "--hold-out", "4"}, "",
+                                  directory.path());
+    ASSERT_EQ(tuned.exitStatus, 0) << tuned.errors;
+    const std::string expected = "tune: " + std::to_string(count) + " labelled positions of p.txt, " +
+                                 std::to_string(count - count / 4) + " to fit and " + std::to_string(count / 4) +
+                                 " to check\n";
+    EXPECT_EQ(tuned.errors.rfind(expected, 0), 0u) << tuned.errors;
+    EXPECT_NE(tuned.errors.find("tune: done;"), std::string::npos) << tuned.errors;
+    EXPECT_EQ(tuned.output, readFile(directory.file("w.txt")));
+
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } failures[] = {
+        {{"tune", "-o", "w.txt"}, "PGN or --positions FILE is missing"},
+        {{"tune", "--positions", "missing.txt"}, "qev-tool: cannot read missing.txt: No such file or directory\n"},
+        {{"tune", "--positions", "tiny.pgn"}, "qev-tool: tiny.pgn:1: expected a FEN of six fields and a label\n"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.args.back());
+        const auto result = runProcess(QEV_TOOL_BINARY, f.args, "", directory.path());
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_NE(result.errors.find(f.error), std::string::npos) << result.errors;
+    }
+}
+
 }  // namespace
 }  // namespace qev
