@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "board/Board.h"
+#include "search/Search.h"
 #include "tuning/ParallelTuning.h"
 #include "tuning/UciEngine.h"
 
@@ -58,7 +59,7 @@ public:
         if (!engine.start(error)) return "cannot start " + named() + ": " + error;
         bool wdlOption = false;
         if (!(error = sendAll({"uci"}, nullptr)).empty()) return error;
-        error = await("uciok", "uciok", nullptr, [&](const std::string& line) {
+        error = await("uciok", nullptr, [&](const std::string& line) {
             wdlOption = wdlOption || line.rfind("option name UCI_ShowWDL ", 0) == 0;
         });
         if (!error.empty() || stopped()) return error;
@@ -93,23 +94,25 @@ private:
         return " at line " + std::to_string(position->line) + " of " + options.source;
     }
 
-    // Reads up to the line that starts with prefix, showing every line before it to seen.
+    // Reads up to the line whose first word is word, showing every line before it to seen; the
+    // timeout is for all of them, so an engine that talks on without answering fails too.
     // Empty when it came or the run stops; otherwise what went wrong.
-    std::string await(std::string_view prefix, const char* waitingFor, const LabelledPosition* position,
+    std::string await(std::string_view word, const LabelledPosition* position,
                       const std::function<void(const std::string&)>& seen = {}) {
+        const std::int64_t deadline = nowMilliseconds() + options.timeoutSeconds * 1000LL;
         std::string line;
         for (;;) {
-            switch (engine.readLine(line, options.timeoutSeconds * 1000, [this] { return stopped(); })) {
+            const int left = static_cast<int>(std::max<std::int64_t>(deadline - nowMilliseconds(), 0));
+            switch (engine.readLine(line, left, [this] { return stopped(); })) {
                 case UciEngine::Read::Line: break;
                 case UciEngine::Read::Stopped: return {};
                 case UciEngine::Read::Ended:
-                    return named() + " ended before " + waitingFor + at(position) + " (" + engine.ending() + ")";
+                    return named() + " ended before " + std::string(word) + at(position) + " (" + engine.ending() + ")";
                 case UciEngine::Read::TimedOut:
-                    return named() + " gave no " + waitingFor + " within " + std::to_string(options.timeoutSeconds) +
-                           " s" + at(position);
+                    return named() + " gave no " + std::string(word) + " within " +
+                           std::to_string(options.timeoutSeconds) + " s" + at(position);
             }
-            if (line.compare(0, prefix.size(), prefix) == 0 &&
-                (line.size() == prefix.size() || line[prefix.size()] == ' '))
+            if (line.compare(0, word.size(), word) == 0 && (line.size() == word.size() || line[word.size()] == ' '))
                 return {};
             if (seen) seen(line);
         }
@@ -129,10 +132,10 @@ private:
             // A new game clears the engine's hash, so a label does not depend on the positions
             // searched before it on this engine.
             if (!(error = sendAll({"ucinewgame", "isready"}, &position)).empty()) return error;
-            if (!(error = await("readyok", "readyok", &position)).empty() || stopped()) return error;
+            if (!(error = await("readyok", &position)).empty() || stopped()) return error;
             if (!(error = sendAll({"position fen " + position.fen, go}, &position)).empty()) return error;
             std::optional<EngineJudgement> last;
-            error = await("bestmove", "bestmove", &position, [&](const std::string& line) {
+            error = await("bestmove", &position, [&](const std::string& line) {
                 if (const auto judgement = readJudgement(line)) last = judgement;
             });
             if (!error.empty() || stopped()) return error;

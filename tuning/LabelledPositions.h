@@ -3,7 +3,6 @@
 // White's expected score from 0 to 1. Lines starting with '#' and empty lines are skipped. The
 // tuner fits on them without replaying games; label gives them a stronger engine's judgement.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
