@@ -58,13 +58,13 @@ public:
         std::string error;
         if (!engine.start(error)) return "cannot start " + named() + ": " + error;
         bool wdlOption = false;
-        if (!(error = sendAll({"uci"}, nullptr)).empty()) return error;
+        if (!(error = sendAll({"uci"}, "uciok", nullptr)).empty()) return error;
         error = await("uciok", nullptr, [&](const std::string& line) {
             wdlOption = wdlOption || line.rfind("option name UCI_ShowWDL ", 0) == 0;
         });
         if (!error.empty() || stopped()) return error;
         // Only an engine that lists the option is sent it: others may take it for an error.
-        if (wdlOption && options.useWdl) return sendAll({"setoption name UCI_ShowWDL value true"}, nullptr);
+        if (wdlOption && options.useWdl) return sendAll({"setoption name UCI_ShowWDL value true"}, "readyok", nullptr);
         return {};
     }
 
@@ -118,9 +118,14 @@ private:
         }
     }
 
-    std::string sendAll(std::initializer_list<std::string> lines, const LabelledPosition* position) {
+    // Sends the lines that ask for the answer awaited. An engine that no longer reads them has
+    // ended, or soon will, and is named as one that ended before its answer, as it would be had
+    // the lines reached it first.
+    std::string sendAll(std::initializer_list<std::string> lines, const char* awaited,
+                        const LabelledPosition* position) {
         for (const std::string& line : lines)
-            if (!engine.send(line)) return named() + " stopped reading" + at(position) + " (" + engine.ending() + ")";
+            if (!engine.send(line))
+                return named() + " ended before " + awaited + at(position) + " (" + engine.ending() + ")";
         return {};
     }
 
@@ -131,9 +136,9 @@ private:
             LabelledPosition& position = positions[index];
             // A new game clears the engine's hash, so a label does not depend on the positions
             // searched before it on this engine.
-            if (!(error = sendAll({"ucinewgame", "isready"}, &position)).empty()) return error;
+            if (!(error = sendAll({"ucinewgame", "isready"}, "readyok", &position)).empty()) return error;
             if (!(error = await("readyok", &position)).empty() || stopped()) return error;
-            if (!(error = sendAll({"position fen " + position.fen, go}, &position)).empty()) return error;
+            if (!(error = sendAll({"position fen " + position.fen, go}, "bestmove", &position)).empty()) return error;
             std::optional<EngineJudgement> last;
             error = await("bestmove", &position, [&](const std::string& line) {
                 if (const auto judgement = readJudgement(line)) last = judgement;
