@@ -27,7 +27,8 @@ bool writeLabels(const std::string& path, const std::vector<LabelledPosition>& p
     const std::string partial = path + ".part";
     try {
         std::FILE* out = openChecked(partial.c_str(), "w");
-        for (const LabelledPosition& position : positions) std::fputs(labelledLine(position.fen, position.label).c_str(), out);
+        for (const LabelledPosition& position : positions)
+            std::fputs(labelledLine(position.fen, position.label).c_str(), out);
         closeChecked(out, partial.c_str());
     } catch (const FileWriteError& error) {
         std::fprintf(stderr, "label: %s\n", error.what());
@@ -54,7 +55,8 @@ int runLabel(int argc, char** argv) {
     arguments.option("engine", "COMMAND",
                      "the UCI engine, a command line run by /bin/sh -c, e.g. \"build/qev --search strong\" (required)",
                      options.engine);
-    arguments.option("nodes", "N", "nodes of each search, 1 to 1000000000 (default 5000)", options.nodes, 1, 1000000000);
+    arguments.option("nodes", "N", "nodes of each search, 1 to 1000000000 (default 5000)", options.nodes, 1,
+                     1000000000);
     arguments.option("jobs", "J", "engines at once, 1 to 1024 (default: the number of cores)", options.jobs, 1, 1024);
     arguments.flag("wdl", "labels from the engine's win, draw and loss counts where it gives them (the default)", wdl);
     arguments.flag("cp", "labels from the engine's score alone, even where it gives win, draw and loss counts", cp);

@@ -67,7 +67,8 @@ int runPositions(int argc, char** argv) {
                             "result, drawn at random, each labelled with the game's result for White.");
     arguments.operands("PGN", "game files with results: standard PGN, or the tools' own game files", games);
     arguments.option("o", "FILE", "the labelled position file to write (required)", output);
-    arguments.option("per-game", "N", "positions kept of each game at most, 1 to 1000000 (default 8)", perGame, 1, 1000000);
+    arguments.option("per-game", "N", "positions kept of each game at most, 1 to 1000000 (default 8)", perGame, 1,
+                     1000000);
     arguments.option("seed", "S", "the seed of the draw, 0 to 2^63-1 (default 1)", seed, 0, LLONG_MAX);
     arguments.option("skip", "P", "plies of each game passed over first, 0 to 10000 (default 8)", skip, 0, 10000);
     if (const auto status = arguments.parse(argc, argv)) return *status;
@@ -85,7 +86,8 @@ int runPositions(int argc, char** argv) {
     int totalGames = 0;
     for (const std::string& name : games) {
         std::string text, reason;
-        if (!readWholeFile(name.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", name.c_str(), reason.c_str());
+        if (!readWholeFile(name.c_str(), text, reason))
+            return usageError("cannot read \"%s\": %s", name.c_str(), reason.c_str());
         files.push_back(readPgn(text));
         totalGames += static_cast<int>(files.back().games.size());
     }
@@ -159,7 +161,8 @@ int runPositions(int argc, char** argv) {
     std::fprintf(stderr,
                  "positions: %d games read, %d with a result used, %d with an unreadable move; %lld positions written "
                  "to %s, of %lld quiet ones (%lld repeated) after the first %d plies\n",
-                 gamesRead, gamesUsed, gamesUnreadable, positionsWritten, output.c_str(), quietPositions, repeated, skip);
+                 gamesRead, gamesUsed, gamesUnreadable, positionsWritten, output.c_str(), quietPositions, repeated,
+                 skip);
     return 0;
 }
 

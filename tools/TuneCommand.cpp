@@ -40,8 +40,8 @@ std::optional<int> readTuneArguments(int argc, char** argv, TuneArguments& run) 
                             "the tuned set as a weights file.");
     arguments.optionalOperands("PGN", "game files with results: standard PGN, or the tools' own game files",
                                run.games);
-    arguments.option("positions", "FILE", "a labelled position file (from positions or label), instead of or beside PGN",
-                     run.positionsPath);
+    arguments.option("positions", "FILE",
+                     "a labelled position file (from positions or label), instead of or beside PGN", run.positionsPath);
     arguments.option("o", "WEIGHTS", "the weights file, kept up to date as the fit improves (default: weights.txt)",
                      run.weightsPath);
     arguments.option("members", "FILE", "also a members file whose population is the tuned set, for test",
@@ -73,7 +73,8 @@ std::optional<int> addLabelledPositions(const std::string& path, int holdOut, Po
     const std::vector<TuningPosition> positions = tuningPositions(labelled);
     std::size_t checked = 0;
     for (std::size_t i = 0; i < positions.size(); ++i) {
-        const bool forCheck = holdOut > 0 && i % static_cast<std::size_t>(holdOut) == static_cast<std::size_t>(holdOut - 1);
+        const bool forCheck =
+            holdOut > 0 && i % static_cast<std::size_t>(holdOut) == static_cast<std::size_t>(holdOut - 1);
         (forCheck ? set.checkPositions : set.positions).push_back(positions[i]);
         checked += forCheck;
     }

@@ -204,7 +204,8 @@ double whiteScore(const EngineJudgement& judgement, int sideToMove, bool useWdl)
 
 LabelRun labelPositions(std::vector<LabelledPosition>& positions, const LabelOptions& options) {
     Shared shared;
-    const int engines = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(options.jobs), positions.size()));
+    const int engines =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(options.jobs), positions.size()));
     std::vector<std::unique_ptr<Labeller>> labellers;
     std::vector<std::thread> threads;
     shared.enginesRunning = engines;

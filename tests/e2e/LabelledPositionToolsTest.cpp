@@ -149,9 +149,8 @@ TEST(LabelledPositionTools, PositionsDrawsTheSameSampleForTheSameSeedAndWritesEa
     for (const LabelledPosition& position : all)
         distinct.insert(position.fen.substr(0, position.fen.rfind(' ', position.fen.rfind(' ') - 1)));
     EXPECT_EQ(distinct.size(), all.size());
-    EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                            [](const LabelledPosition& p) { return p.fen.rfind("rnbqkbnr/pppppppp/8/8/8/8/", 0) == 0; }),
-              1);
+    const auto initial = [](const LabelledPosition& p) { return p.fen.rfind("rnbqkbnr/pppppppp/8/8/8/8/", 0) == 0; };
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), initial), 1);
     EXPECT_GT(all.size(), drawn.size());
 }
 
@@ -274,6 +273,9 @@ TEST(LabelledPositionTools, ASignalStopsTheEnginesAndWritesNothing) {
         EXPECT_EQ(lines(result.errors).back(), "label: stopped by a signal; out.txt not written");
         EXPECT_FALSE(std::filesystem::exists(directory.file("out.txt")));
         EXPECT_FALSE(std::filesystem::exists(directory.file("out.txt.part")));
+        // The shell's own children are killed with it, but may take a moment to end.
+        for (int wait = 0; wait < 100 && runs(engine); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_FALSE(runs(engine));
     }
 }
