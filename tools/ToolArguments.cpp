@@ -42,6 +42,13 @@ void ToolArguments::operands(const char* name, const char* help, std::vector<std
     });
 }
 
+void ToolArguments::optionalOperands(const char* name, const char* help, std::vector<std::string>& values) {
+    add(name, nullptr, help, Kind::OptionalRepeated, [&values](std::string_view text) {
+        values.emplace_back(text);
+        return std::string();
+    });
+}
+
 void ToolArguments::option(const char* name, const char* valueName, const char* help, std::string& value) {
     add(name, valueName, help, Kind::Option, [&value](std::string_view text) {
         value = text;
@@ -70,10 +77,11 @@ void ToolArguments::add(const char* name, const char* valueName, const char* hel
                         PairReader pairStore) {
 #ifndef NDEBUG
     // Operands are matched by position: nothing may follow an optional or repeated one but options.
-    const bool operand = kind == Kind::Required || kind == Kind::Optional || kind == Kind::Repeated;
+    const bool operand =
+        kind == Kind::Required || kind == Kind::Optional || kind == Kind::Repeated || kind == Kind::OptionalRepeated;
     for (const Entry& entry : entries_) {
         if (!operand) break;
-        assert(entry.kind != Kind::Repeated);
+        assert(entry.kind != Kind::Repeated && entry.kind != Kind::OptionalRepeated);
         assert(kind != Kind::Required || entry.kind != Kind::Optional);
     }
     assert(std::strcmp(name, "help") != 0);
@@ -104,6 +112,7 @@ std::string ToolArguments::synopsis() const {
         case Kind::Required: text += entry.name; break;
         case Kind::Optional: text += "[" + std::string(entry.name) + "]"; break;
         case Kind::Repeated: text += std::string(entry.name) + "..."; break;
+        case Kind::OptionalRepeated: text += "[" + std::string(entry.name) + "...]"; break;
         case Kind::Option:
         case Kind::PairOption: text += "[" + shownName(entry) + " " + entry.valueName + "]"; break;
         case Kind::Flag: text += "[" + shownName(entry) + "]"; break;
@@ -238,13 +247,14 @@ std::optional<int> ToolArguments::parse(int argc, char** argv) {
         const Entry& entry = *positional[next];
         const std::string reason = entry.store(value);
         if (!reason.empty()) noteError(std::string(entry.name) + " " + reason + ", not \"" + std::string(value) + "\"");
-        if (entry.kind == Kind::Repeated) {
+        if (entry.kind == Kind::Repeated || entry.kind == Kind::OptionalRepeated) {
             ++taken;
         } else {
             ++next;
         }
     }
-    if (next < positional.size() && positional[next]->kind != Kind::Optional && taken == 0)
+    if (next < positional.size() && positional[next]->kind != Kind::Optional &&
+        positional[next]->kind != Kind::OptionalRepeated && taken == 0)
         noteError(std::string(positional[next]->name) + " is missing");
     if (help) {
         std::fputs(usage().c_str(), stdout);

@@ -25,10 +25,12 @@ public:
     virtual ~ToolArguments() = default;
 
     // Operands come in the order they are declared: required ones first, then optional ones,
-    // or a last one that takes one or more words. An optional variable keeps its value when absent.
+    // or a last one that takes one or more words (or any number, optionalOperands). An optional
+    // variable keeps its value when absent.
     void operand(const char* name, const char* help, std::string& value);
     void optionalOperand(const char* name, const char* help, std::optional<std::string>& value);
     void operands(const char* name, const char* help, std::vector<std::string>& values);
+    void optionalOperands(const char* name, const char* help, std::vector<std::string>& values);
     template <std::integral T>
     void operand(const char* name, const char* help, T& value, long long low, long long high) {
         add(name, nullptr, help, Kind::Required, integerStore(value, low, high));
@@ -69,7 +71,7 @@ public:
     std::string usage() const;
 
 private:
-    enum class Kind { Required, Optional, Repeated, Option, PairOption, Flag };
+    enum class Kind { Required, Optional, Repeated, OptionalRepeated, Option, PairOption, Flag };
     // Stores the text into the bound variable; returns what is wrong with it, empty when nothing is.
     using Store = std::function<std::string(std::string_view)>;
     struct Entry {

@@ -10,6 +10,7 @@
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 #include "tools/Workers.h"
+#include "tuning/LabelledPositions.h"
 #include "tuning/MatchScore.h"
 #include "tuning/Population.h"
 #include "tuning/PositionTuner.h"
@@ -24,6 +25,7 @@ extern "C" void onInterrupt(int) { interrupted = 1; }
 
 struct TuneArguments {
     std::vector<std::string> games;
+    std::string positionsPath;
     std::string weightsPath = "weights.txt";
     std::string membersPath;
     int jobs = 1;
@@ -34,8 +36,12 @@ struct TuneArguments {
 std::optional<int> readTuneArguments(int argc, char** argv, TuneArguments& run) {
     run.jobs = cores();
     ToolArguments arguments("tune", "Fits the 35 positional weights to the results of finished games, from their "
-                            "quiet positions, and writes the tuned set as a weights file.");
-    arguments.operands("PGN", "game files with results: standard PGN, or the tools' own game files", run.games);
+                            "quiet positions, or to the labels of a labelled position file, or to both, and writes "
+                            "the tuned set as a weights file.");
+    arguments.optionalOperands("PGN", "game files with results: standard PGN, or the tools' own game files",
+                               run.games);
+    arguments.option("positions", "FILE",
+                     "a labelled position file (from positions or label), instead of or beside PGN", run.positionsPath);
     arguments.option("o", "WEIGHTS", "the weights file, kept up to date as the fit improves (default: weights.txt)",
                      run.weightsPath);
     arguments.option("members", "FILE", "also a members file whose population is the tuned set, for test",
@@ -43,7 +49,8 @@ std::optional<int> readTuneArguments(int argc, char** argv, TuneArguments& run) 
     arguments.option("jobs", "N", "threads for the error sums, 1 to 1024 (default: the number of cores)", run.jobs, 1,
                      1024);
     arguments.option("step", "S", "the largest step a weight takes, 1 to 64 (default 2)", run.step, 1, 64);
-    arguments.option("hold-out", "H", "one game in H, 2 to 1000, checks the fit; 0 for none (default 5)",
+    arguments.option("hold-out", "H",
+                     "one game in H, and one labelled position in H, 2 to 1000, checks the fit; 0 for none (default 5)",
                      [&run](std::string_view text) -> std::string {
                          const auto number = parseInteger(text);
                          if (!number || *number < 0 || *number == 1 || *number > 1000)
@@ -51,7 +58,29 @@ std::optional<int> readTuneArguments(int argc, char** argv, TuneArguments& run) 
                          run.holdOut = static_cast<int>(*number);
                          return {};
                      });
-    return arguments.parse(argc, argv);
+    if (const auto status = arguments.parse(argc, argv)) return status;
+    if (run.games.empty() && run.positionsPath.empty()) return arguments.fail("PGN or --positions FILE is missing");
+    return std::nullopt;
+}
+
+// The positions of a labelled file join the set; one in holdOut (the last of every holdOut, by
+// line) checks the fit. Positions of one game resemble each other, but a file's lines need not
+// come from games, so no game can be kept apart whole.
+std::optional<int> addLabelledPositions(const std::string& path, int holdOut, PositionSet& set) {
+    std::vector<LabelledPosition> labelled;
+    std::string error;
+    if (!readLabelledFile(path, labelled, error)) return usageError("%s", error.c_str());
+    const std::vector<TuningPosition> positions = tuningPositions(labelled);
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const bool forCheck =
+            holdOut > 0 && i % static_cast<std::size_t>(holdOut) == static_cast<std::size_t>(holdOut - 1);
+        (forCheck ? set.checkPositions : set.positions).push_back(positions[i]);
+        checked += forCheck;
+    }
+    std::fprintf(stderr, "tune: %zu labelled positions of %s, %zu to fit and %zu to check\n", positions.size(),
+                 path.c_str(), positions.size() - checked, checked);
+    return std::nullopt;
 }
 
 double seconds(std::int64_t since) { return static_cast<double>(nowMilliseconds() - since) / 1000.0; }
@@ -82,18 +111,25 @@ int runTune(int argc, char** argv) {
     }
 
     const std::int64_t loadStart = nowMilliseconds();
-    std::vector<PgnFile> files;
-    for (const std::string& name : run.games) {
-        std::string text, reason;
-        if (!readWholeFile(name.c_str(), text, reason)) return usageError("cannot read \"%s\": %s", name.c_str(), reason.c_str());
-        files.push_back(readPgn(text));
+    PositionSet set;
+    if (!run.games.empty()) {
+        std::vector<PgnFile> files;
+        for (const std::string& name : run.games) {
+            std::string text, reason;
+            if (!readWholeFile(name.c_str(), text, reason))
+                return usageError("cannot read \"%s\": %s", name.c_str(), reason.c_str());
+            files.push_back(readPgn(text));
+        }
+        set = loadPositions(files, run.holdOut);
+        std::fprintf(stderr,
+                     "tune: %d games read, %d with a result used, %d with an unreadable move; %zu quiet positions to "
+                     "fit and %zu to check, of %lld after the opening; loaded in %.1f s\n",
+                     set.games, set.gamesUsed, set.gamesUnreadable, set.positions.size(), set.checkPositions.size(),
+                     set.positionsSeen, seconds(loadStart));
     }
-    const PositionSet set = loadPositions(files, run.holdOut);
-    std::fprintf(stderr,
-                 "tune: %d games read, %d with a result used, %d with an unreadable move; %zu quiet positions to fit "
-                 "and %zu to check, of %lld after the opening; loaded in %.1f s\n",
-                 set.games, set.gamesUsed, set.gamesUnreadable, set.positions.size(), set.checkPositions.size(),
-                 set.positionsSeen, seconds(loadStart));
+    if (!run.positionsPath.empty()) {
+        if (const auto status = addLabelledPositions(run.positionsPath, run.holdOut, set)) return *status;
+    }
     if (set.positions.empty()) {
         std::fprintf(stderr, "qev-tool: no positions to tune on\n");
         return 1;
@@ -147,7 +183,8 @@ int runTune(int argc, char** argv) {
 }
 
 const ToolRegistration tuneRegistration{
-    "tune", "tune PGN... [-o WEIGHTS] [--members FILE] [--jobs N] [--step S] [--hold-out H]", &runTune};
+    "tune", "tune [PGN...] [--positions FILE] [-o WEIGHTS] [--members FILE] [--jobs N] [--step S] [--hold-out H]",
+    &runTune};
 
 }  // namespace
 

@@ -8,9 +8,9 @@
 
 namespace qev {
 
-ProgressLine::ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches)
+ProgressLine::ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches, const char* unit)
     : shown(shown), terminal(isatty(STDERR_FILENO) == 1), sharedTerminal(terminal && isatty(STDOUT_FILENO) == 1),
-      tool(tool), totalGames(totalGames), totalMatches(totalMatches), started(nowMilliseconds()) {}
+      tool(tool), unit(unit), totalGames(totalGames), totalMatches(totalMatches), started(nowMilliseconds()) {}
 
 void ProgressLine::console(const std::string& text) {
     clear();
@@ -43,8 +43,8 @@ void ProgressLine::update(int gamesDone, int matchesDone) {
         const std::int64_t rest = elapsed * (totalGames - gamesDone) / gamesDone;
         std::snprintf(left, sizeof left, ", about %s left", clock(rest).c_str());
     }
-    std::fprintf(stderr, "%s%s: %d/%d games%s, %s elapsed%s%s", terminal ? "\r\033[K" : "", tool, gamesDone,
-                 totalGames, matches, clock(elapsed).c_str(), left, terminal ? "" : "\n");
+    std::fprintf(stderr, "%s%s: %d/%d %s%s, %s elapsed%s%s", terminal ? "\r\033[K" : "", tool, gamesDone,
+                 totalGames, unit, matches, clock(elapsed).c_str(), left, terminal ? "" : "\n");
     std::fflush(stderr);
     drawn = terminal;
 }

@@ -6,10 +6,11 @@
 namespace qev {
 
 // Games done, matches done, elapsed time and an estimate of the rest, on standard error:
-// one line rewritten in place on a terminal, a line per finished game otherwise.
+// one line rewritten in place on a terminal, a line per finished game otherwise. A tool that
+// counts other things than games names them in unit.
 class ProgressLine {
 public:
-    ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches);
+    ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches, const char* unit = "games");
 
     // The games' console lines, on standard output.
     void console(const std::string& text);
@@ -28,6 +29,7 @@ private:
     bool consoleLineEnded = true;
     bool lineAdded = false;
     const char* tool;
+    const char* unit;
     int totalGames;
     int totalMatches;
     std::int64_t started;

@@ -1,5 +1,7 @@
 #include "tuning/TuningPositions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "board/Board.h"
@@ -8,23 +10,6 @@
 namespace qev {
 
 namespace {
-
-double whiteResult(Outcome outcome) {
-    return outcome == Outcome::WhiteWins ? 1.0 : outcome == Outcome::BlackWins ? 0.0 : 0.5;
-}
-
-TuningPosition snapshot(const Board& board, double result) {
-    TuningPosition position{};
-    for (int square = 0; square < 64; ++square) {
-        // An empty square keeps whatever piece last left it; stored as 0, so equal positions store alike.
-        position.pieces[square] = board.colours[square] == Empty ? 0 : board.pieces[square];
-        position.colours[square] = board.colours[square];
-    }
-    position.sideToMove = board.sideToMove;
-    position.plies = static_cast<std::int16_t>(board.historyCount);
-    position.result = static_cast<float>(result);
-    return position;
-}
 
 bool quiet(Board& board, Search& search) {
     const int side = board.sideToMove;
@@ -37,18 +22,42 @@ bool quiet(Board& board, Search& search) {
 
 }  // namespace
 
+double whiteResult(Outcome outcome) {
+    return outcome == Outcome::WhiteWins ? 1.0 : outcome == Outcome::BlackWins ? 0.0 : 0.5;
+}
+
+TuningPosition tuningPosition(const Board& board, int plies, double result) {
+    TuningPosition position{};
+    for (int square = 0; square < 64; ++square) {
+        // An empty square keeps whatever piece last left it; stored as 0, so equal positions store alike.
+        position.pieces[square] = board.colours[square] == Empty ? 0 : board.pieces[square];
+        position.colours[square] = board.colours[square];
+    }
+    position.sideToMove = board.sideToMove;
+    position.plies = static_cast<std::int16_t>(std::clamp(plies, 0, static_cast<int>(INT16_MAX)));
+    position.result = static_cast<float>(result);
+    return position;
+}
+
+bool forQuietPositions(const PgnGame& game, Search& search, int skippedPlies, long long& seen,
+                       const std::function<void(const Board&)>& kept) {
+    auto board = std::make_unique<Board>();
+    return playMoveText(game.moveText, *board, true, [&](const Move&) {
+        // The position the move is made from: the last one, after the final move, is not kept
+        // (the game ended there, often by a rule the evaluation does not see).
+        if (board->historyCount < skippedPlies) return;
+        ++seen;
+        if (quiet(*board, search)) kept(*board);
+    });
+}
+
 void addGamePositions(const PgnGame& game, Outcome outcome, Search& search, PositionSet& set, bool forCheck) {
     ++set.games;
     if (outcome == Outcome::Unfinished) return;
-    auto board = std::make_unique<Board>();
     const double result = whiteResult(outcome);
     std::vector<TuningPosition> kept;
-    const bool readable = playMoveText(game.moveText, *board, true, [&](const Move&) {
-        // The position the move is made from: the last one, after the final move, is not kept
-        // (the game ended there, often by a rule the evaluation does not see).
-        if (board->historyCount < OpeningPliesSkipped) return;
-        ++set.positionsSeen;
-        if (quiet(*board, search)) kept.push_back(snapshot(*board, result));
+    const bool readable = forQuietPositions(game, search, OpeningPliesSkipped, set.positionsSeen, [&](const Board& board) {
+        kept.push_back(tuningPosition(board, board.historyCount, result));
     });
     if (!readable) {
         ++set.gamesUnreadable;

@@ -3,6 +3,7 @@
 // its game's result from White's side.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tuning/MatchScore.h"
@@ -32,6 +33,16 @@ struct PositionSet {
     int gamesUnreadable = 0;    // a move that is no legal move, in SAN or coordinates
     long long positionsSeen = 0;  // after the opening, before the quiet test
 };
+
+// What the evaluation reads of the board's position; plies beyond the field's range are clamped.
+TuningPosition tuningPosition(const Board& board, int plies, double result);
+// 1, 0.5 or 0 for a finished game.
+double whiteResult(Outcome outcome);
+// Replays the game and shows each quiet position after the first skippedPlies to kept, its
+// board as the game reached it (the position after the final move is never shown); seen counts
+// those positions before the quiet test. False at a move that cannot be played.
+bool forQuietPositions(const PgnGame& game, Search& search, int skippedPlies, long long& seen,
+                       const std::function<void(const Board&)>& kept);
 
 // Replays each game with a result and keeps its quiet positions after the opening: the side
 // to move is not in check, and the quiescence search, with the search's weights, scores it
