@@ -123,12 +123,16 @@ void Evaluation::findAttacks(const BoardMasks& masks, AttackMaps& maps) {
     }
 }
 
+// The tapered evaluation also keeps the counts, for its phase and its own piece values.
+template <bool KeepCounts>
 QEV_COUNTS_SQUARES void Evaluation::countMaterial(const BoardMasks& masks) {
     for (int colour = White; colour <= Black; ++colour) {
-        for (int piece = Pawn; piece <= King; ++piece) pieceCount[colour][piece] = squareCount(masks.byPiece[colour][piece]);
-        pawnMaterial[colour] = pieceValue[Pawn] * pieceCount[colour][Pawn];
+        int count[6];
+        for (int piece = Pawn; piece <= King; ++piece) count[piece] = squareCount(masks.byPiece[colour][piece]);
+        if constexpr (KeepCounts) std::copy(std::begin(count), std::end(count), pieceCount[colour]);
+        pawnMaterial[colour] = pieceValue[Pawn] * count[Pawn];
         pieceMaterial[colour] = 0;
-        for (int piece = Knight; piece <= King; ++piece) pieceMaterial[colour] += pieceValue[piece] * pieceCount[colour][piece];
+        for (int piece = Knight; piece <= King; ++piece) pieceMaterial[colour] += pieceValue[piece] * count[piece];
     }
 }
 
@@ -155,7 +159,7 @@ void Evaluation::findRearPawns(const BoardMasks& masks) {
 template <bool Tapered>
 int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
     // 1. Material and the rearmost pawn of every file
-    countMaterial(masks);
+    countMaterial<Tapered>(masks);
     findRearPawns(masks);
 
     // 2. Totals and phases; the phases read the designed piece values whichever set scores

@@ -59,7 +59,7 @@ public:
 
     // Filled by each evaluate call (exposed for tests and tools).
     int rearPawnRank[2][10];
-    int pieceCount[2][6];
+    int pieceCount[2][6];  // by the tapered calls only
     int pieceMaterial[2];
     int pawnMaterial[2];
     int isolatedPawnPenalty[8];
@@ -84,6 +84,7 @@ private:
 
     template <bool Tapered>
     int scoreFromMasks(const Board& board, const BoardMasks& masks);
+    template <bool KeepCounts>
     void countMaterial(const BoardMasks& masks);
     void findRearPawns(const BoardMasks& masks);
     static void findAttacks(const BoardMasks& masks, AttackMaps& maps);

@@ -192,7 +192,7 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
     // With no game, the two newlines that the one-game-at-a-time run writes before its totals anyway.
     const std::string totalLines = written == 0 ? "\n\n" : "";
     const int played = written;
-    if (totals != nullptr) *totals = {played, wins[0], wins[1]};
+    if (totals != nullptr) *totals = {played, wins[0], wins[1], sprt.decision};
     appendChecked(gameFile, totalLines + testTotals(played, wins[0], wins[1]));
     if (options.sprt) {
         const EloEstimate elo = estimateElo(wins[0], wins[1], played - wins[0] - wins[1]);

@@ -62,6 +62,7 @@ struct TestTotals {
     int games = 0;
     int engine1Wins = 0;
     int engine2Wins = 0;
+    SprtDecision decision = SprtDecision::Continue;  // of the ratio, with a sequential test
 };
 
 // Exit statuses: 0, 1 when a worker failed, 128 + the signal when stopped.

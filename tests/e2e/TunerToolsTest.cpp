@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "eval/TaperedWeights.h"
 #include "eval/WeightsFile.h"
 #include "support/Process.h"
 #include "support/Texts.h"
@@ -56,6 +58,44 @@ TEST(TunerTools, SelfPlayGamesTuneIntoAWeightsFileAndAMembersFileThatTheTestPlay
     const auto commands = runProcess(QEV_TOOL_BINARY, {"test", "2", "--commands"}, "", directory.path());
     ASSERT_EQ(commands.exitStatus, 0) << commands.errors;
     EXPECT_NE(commands.output.find("'--engine1' '" + list + "'"), std::string::npos) << commands.output << list;
+}
+
+// The strong tuner on a labelled file: a tapered set comes out; with a check by play that does
+// not decide, nothing is written and the exit status says so.
+TEST(TunerTools, StrongTunerWritesATaperedSetAndOnlyASetItsCheckAccepts) {
+    TempDirectory directory;
+    const char* const labelled =
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3 0.52\n"
+        "rnbqkb1r/pppp1ppp/5n2/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3 0.55\n"
+        "4k3/8/8/4P3/8/8/8/4K3 w - - 0 40 0.9\n"
+        "4k3/8/8/8/8/8/4p3/4K3 w - - 0 40 0.05\n"
+        "r3k3/6P1/8/8/8/8/8/R3K3 w - - 0 50 0.8\n"
+        "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 30 0.85\n"
+        "6k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 30 0.5\n"
+        "2r3k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 30 0.1\n";
+    testing::writeFile(directory.file("labelled.txt"), labelled);
+    const auto tuned = runProcess(QEV_TOOL_BINARY, {"tune-strong", "labelled.txt", "-o", "s.weights", "--steps", "50",
+                                                    "--jobs", "2", "--hold-out", "4"},
+                                  "", directory.path());
+    ASSERT_EQ(tuned.exitStatus, 0) << tuned.errors;
+    EXPECT_NE(tuned.errors.find("tune-strong: 6 positions to fit and 2 to check"), std::string::npos) << tuned.errors;
+    TaperedWeights weights;
+    std::string error;
+    ASSERT_TRUE(readTaperedWeightsFile(directory.file("s.weights"), weights, error)) << error;
+    EXPECT_EQ(tuned.output, readFile(directory.file("s.weights")));
+    EXPECT_FALSE(weights == builtInTaperedWeights());
+
+    const auto checked = runProcess(QEV_TOOL_BINARY, {"tune-strong", "labelled.txt", "-o", "checked.weights", "--steps",
+                                                      "50", "--verify", "2", "--move-time", "2", "--games-at-once", "2"},
+                                    "", directory.path());
+    EXPECT_EQ(checked.exitStatus, 1) << checked.errors;
+    EXPECT_TRUE(std::regex_search(checked.errors, std::regex(R"(tune-strong: no decision after 2 games \(\+\d+ -\d+ =\d+\))")))
+        << checked.errors;
+    EXPECT_NE(checked.errors.find("checked.weights is not written"), std::string::npos) << checked.errors;
+    EXPECT_FALSE(std::filesystem::exists(directory.file("checked.weights")));
+    const std::string games = readFile(directory.file("Verify.pgn"));
+    EXPECT_EQ(lines(games)[0], "[Event \"QEVC Test\"]");
+    EXPECT_EQ(std::count(games.begin(), games.end(), '*'), 4);  // each game's Result tag and its marker
 }
 
 TEST(TunerTools, ProgressMeasuresChosenGenerationsAndThePlotDrawsTheCurve) {

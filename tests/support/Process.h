@@ -53,5 +53,6 @@ private:
 };
 
 std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
 
 }  // namespace qev::testing

@@ -365,7 +365,7 @@ private:
 };
 
 // A sequential test of 100 games, 4 at a time, that decides early: its file and its console output.
-std::pair<std::string, std::string> sequentialTest(ColourPlayer& colours) {
+std::pair<std::string, std::string> sequentialTest(ColourPlayer& colours, TestTotals* totals = nullptr) {
     TempDirectory directory;
     ParallelOptions options = optionsFor(4, 1);
     options.sprt = SprtTest{0, 200};
@@ -373,7 +373,7 @@ std::pair<std::string, std::string> sequentialTest(ColourPlayer& colours) {
     {
         InDirectory run(directory.path());
         GamePlayer player = colours.player();
-        EXPECT_EQ(runParallelTest(100, options, player), 0);
+        EXPECT_EQ(runParallelTest(100, options, player, totals), 0);
         console = ::testing::internal::GetCapturedStdout();
         ::testing::internal::CaptureStdout();
     }
@@ -416,17 +416,21 @@ TEST(ParallelTest, SequentialTestStopsAtItsBoundAndClosesTheFileWithTheGamesPlay
         int games;
         const char* totals;
         const char* verdict;
+        SprtDecision decision;  // as the run gives it to its caller
     };
     const Case cases[] = {
         // Each won pair adds about 0.998 to the ratio: the third crosses 2.944.
-        {1, 6, "Engine 1 wins: 3\nEngine 2 wins: 0\nDraws: 3\n", "SPRT: H1 accepted: LLR 2.995"},
+        {1, 6, "Engine 1 wins: 3\nEngine 2 wins: 0\nDraws: 3\n", "SPRT: H1 accepted: LLR 2.995", SprtDecision::AcceptH1},
         // One lost pair gives -3.157.
-        {-1, 2, "Engine 1 wins: 0\nEngine 2 wins: 1\nDraws: 1\n", "SPRT: H0 accepted: LLR -3.157"},
+        {-1, 2, "Engine 1 wins: 0\nEngine 2 wins: 1\nDraws: 1\n", "SPRT: H0 accepted: LLR -3.157", SprtDecision::AcceptH0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verdict);
         ColourPlayer colours(c.whiteScore);
-        const auto [file, console] = sequentialTest(colours);
+        TestTotals totals;
+        const auto [file, console] = sequentialTest(colours, &totals);
+        EXPECT_EQ(totals.decision, c.decision);
+        EXPECT_EQ(totals.games, c.games);
         EXPECT_EQ(occurrences(file, "[Round"), static_cast<std::size_t>(c.games));
         EXPECT_EQ(file.substr(file.size() - std::string(c.totals).size()), c.totals);
         EXPECT_NE(console.find(c.verdict), std::string::npos) << console;
