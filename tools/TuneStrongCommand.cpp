@@ -235,8 +235,8 @@ int runTuneStrong(int argc, char** argv) {
 const ToolRegistration tuneStrongRegistration{
     "tune-strong",
     "tune-strong POSITIONS... [-o WEIGHTS] [--start WEIGHTS] [--jobs N] [--steps N] [--rate R] [--pull P] [--hold-out H] "
-    "[--verify GAMES [--move-time MS] [--games-at-once N] [--seed S] [--openings PGN] [--opening-start N] "
-    "[--random-plies R] [--sprt ELO0 ELO1] [--alpha A] [--beta B]]",
+    "[--verify GAMES] [--move-time MS] [--games-at-once N] [--seed S] [--openings PGN] [--opening-start N] "
+    "[--random-plies R] [--sprt ELO0 ELO1] [--alpha A] [--beta B]",
     &runTuneStrong};
 
 }  // namespace
