@@ -62,7 +62,8 @@ std::optional<int> readArguments(int argc, char** argv, TuneStrongArguments& run
     arguments.option("o", "WEIGHTS", "the tapered weights file written (default: strong.weights)", run.weightsPath);
     arguments.option("start", "WEIGHTS", "the set the fit starts from and is pulled towards, tapered or plain "
                      "(default: the built-in strong set)", run.startPath);
-    arguments.option("jobs", "N", "threads, 1 to 1024 (default: the number of cores)", run.jobs, 1, 1024);
+    arguments.option("jobs", "N", "threads of the fit and games of the check at once, 1 to 1024 (default: the number of "
+                     "cores)", run.jobs, 1, 1024);
     arguments.option("steps", "N", "gradient steps, 1 to 100000 (default 2000)", run.fit.steps, 1, 100000);
     arguments.option("rate", "R", "points a weight moves a step at first, 0.01 to 100 (default 2)",
                      [&run](std::string_view text) -> std::string {
@@ -89,14 +90,11 @@ std::optional<int> readArguments(int argc, char** argv, TuneStrongArguments& run
     arguments.option("verify", "GAMES", "then plays the fitted set against the start, both with the strong search, up "
                      "to GAMES games, 2 to 100000, until the sequential test decides, and writes the set only if it "
                      "accepts H1 (default: no play, the set is written)", run.verifyGames, 2, 100000);
-    run.play.jobs = cores();
     run.play.timeLimit = 40;
     run.play.seed = 1;
     run.sprt.test = {0, 10, 0.05, 0.05};
     arguments.option("move-time", "MS", "milliseconds per move of the check, 1 to 3600000 (default 40)",
                      run.play.timeLimit, 1, 3600000);
-    arguments.option("games-at-once", "N", "games of the check at once, 1 to 1024 (default: the number of cores)",
-                     run.play.jobs, 1, 1024);
     arguments.option("seed", "S", "the seed of the check's games and random plies, 0 to 4294967295 (default 1)",
                      run.play.seed, 0, 4294967295LL);
     addOpeningOptions(arguments, run.openings, run.play.starts);
@@ -104,6 +102,7 @@ std::optional<int> readArguments(int argc, char** argv, TuneStrongArguments& run
     if (const auto status = arguments.parse(argc, argv)) return status;
     if (const auto status = finishOpeningOptions(arguments, run.openings, 0, run.play.starts)) return status;
     run.play.sprt = run.sprt.test;
+    run.play.jobs = run.jobs;
     return std::nullopt;
 }
 
@@ -235,7 +234,7 @@ int runTuneStrong(int argc, char** argv) {
 const ToolRegistration tuneStrongRegistration{
     "tune-strong",
     "tune-strong POSITIONS... [-o WEIGHTS] [--start WEIGHTS] [--jobs N] [--steps N] [--rate R] [--pull P] [--hold-out H] "
-    "[--verify GAMES] [--move-time MS] [--games-at-once N] [--seed S] [--openings PGN] [--opening-start N] "
+    "[--verify GAMES] [--move-time MS] [--seed S] [--openings PGN] [--opening-start N] "
     "[--random-plies R] [--sprt ELO0 ELO1] [--alpha A] [--beta B]",
     &runTuneStrong};
 

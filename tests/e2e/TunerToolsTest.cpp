@@ -86,7 +86,7 @@ TEST(TunerTools, StrongTunerWritesATaperedSetAndOnlyASetItsCheckAccepts) {
     EXPECT_FALSE(weights == builtInTaperedWeights());
 
     const auto checked = runProcess(QEV_TOOL_BINARY, {"tune-strong", "labelled.txt", "-o", "checked.weights", "--steps",
-                                                      "50", "--verify", "2", "--move-time", "2", "--games-at-once", "2"},
+                                                      "50", "--verify", "2", "--move-time", "2", "--jobs", "2"},
                                     "", directory.path());
     EXPECT_EQ(checked.exitStatus, 1) << checked.errors;
     EXPECT_TRUE(std::regex_search(checked.errors, std::regex(R"(tune-strong: no decision after 2 games \(\+\d+ -\d+ =\d+\))")))
