@@ -67,7 +67,7 @@ bool runs(const std::string& pid) {
     return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
 }
 
-void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using testing::writeFile;
 
 std::vector<LabelledPosition> parsed(const std::string& text) {
     std::vector<LabelledPosition> positions;
@@ -103,7 +103,7 @@ done
 
 TEST(LabelledPositionTools, PositionsDrawsTheSameSampleForTheSameSeedAndWritesEachPositionOnce) {
     TempDirectory directory;
-    write(directory.file("tiny.pgn"), TinyPgn);
+    writeFile(directory.file("tiny.pgn"), TinyPgn);
     auto positions = [&](const std::vector<std::string>& options, const char* out) {
         std::vector<std::string> args = {"positions", "tiny.pgn", "-o", out};
         args.insert(args.end(), options.begin(), options.end());
@@ -138,7 +138,7 @@ TEST(LabelledPositionTools, PositionsDrawsTheSameSampleForTheSameSeedAndWritesEa
     // The file twice over and every position from the first move: the second copy adds nothing,
     // nor does the initial position of the second game.
     positions({"--per-game", "1000", "--skip", "0"}, "all.txt");
-    write(directory.file("twice.pgn"), std::string(TinyPgn) + "\n" + TinyPgn);
+    writeFile(directory.file("twice.pgn"), std::string(TinyPgn) + "\n" + TinyPgn);
     const auto twice = runProcess(QEV_TOOL_BINARY, {"positions", "twice.pgn", "-o", "twice.txt", "--per-game", "1000",
                                                     "--skip", "0"},
                                   "", directory.path());
@@ -156,7 +156,7 @@ TEST(LabelledPositionTools, PositionsDrawsTheSameSampleForTheSameSeedAndWritesEa
 
 TEST(LabelledPositionTools, LabelWithTheEngineItselfKeepsTheOrderAndSeesFromWhite) {
     TempDirectory directory;
-    write(directory.file("three.txt"), ThreePositions);
+    writeFile(directory.file("three.txt"), ThreePositions);
     const auto result = runProcess(QEV_TOOL_BINARY,
                                    {"label", "three.txt", "-o", "out.txt", "--engine", QEV_BINARY, "--jobs", "2",
                                     "--nodes", "2000"},
@@ -194,8 +194,8 @@ TEST(LabelledPositionTools, LabelTakesWinDrawLossWhereTheEngineOffersIt) {
         {"plain", {}, fromScore, 0},  // never sent the option it does not list
     };
     TempDirectory directory;
-    write(directory.file("three.txt"), ThreePositions);
-    write(directory.file("fake.sh"), FakeEngine);
+    writeFile(directory.file("three.txt"), ThreePositions);
+    writeFile(directory.file("fake.sh"), FakeEngine);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.mode << " " << (c.options.empty() ? "" : c.options[0]));
         std::vector<std::string> args = {"label", "three.txt", "-o", "out.txt", "--engine",
@@ -231,11 +231,11 @@ TEST(LabelledPositionTools, LabelStopsAtAnEngineThatCannotStartOrDiesOrAtABadLin
          "qev-tool: three.txt:3: the label must be a number from 0 to 1, not \"7\""},
     };
     TempDirectory directory;
-    write(directory.file("fake.sh"), FakeEngine);
+    writeFile(directory.file("fake.sh"), FakeEngine);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.engine);
-        write(directory.file("three.txt"), c.input);
-        write(directory.file("out.txt"), "old\n");
+        writeFile(directory.file("three.txt"), c.input);
+        writeFile(directory.file("out.txt"), "old\n");
         const auto result = runProcess(QEV_TOOL_BINARY,
                                        {"label", "three.txt", "-o", "out.txt", "--engine", c.engine, "--jobs", "1"}, "",
                                        directory.path());
@@ -254,8 +254,8 @@ TEST(LabelledPositionTools, ASignalStopsTheEnginesAndWritesNothing) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         TempDirectory directory;
-        write(directory.file("three.txt"), ThreePositions);
-        write(directory.file("fake.sh"), FakeEngine);
+        writeFile(directory.file("three.txt"), ThreePositions);
+        writeFile(directory.file("fake.sh"), FakeEngine);
         RunningProcess run(QEV_TOOL_BINARY,
                            {"label", "three.txt", "-o", "out.txt", "--engine", "sh fake.sh hangs", "--jobs", "1"},
                            directory.path());
@@ -282,7 +282,7 @@ TEST(LabelledPositionTools, ASignalStopsTheEnginesAndWritesNothing) {
 
 TEST(LabelledPositionTools, TuneFitsALabelledFileAndHoldsOutEveryHthPosition) {
     TempDirectory directory;
-    write(directory.file("tiny.pgn"), TinyPgn);
+    writeFile(directory.file("tiny.pgn"), TinyPgn);
     const auto made = runProcess(
         QEV_TOOL_BINARY, {"positions", "tiny.pgn", "-o", "p.txt", "--per-game", "1000", "--skip", "0"}, "",
         directory.path());

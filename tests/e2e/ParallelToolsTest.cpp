@@ -314,12 +314,7 @@ TEST(ParallelTools, SearchProfileReachesEveryWorkerCommand) {
     }
 }
 
-void writeFile(const std::string& name, const std::string& text) {
-    std::FILE* out = std::fopen(name.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-}
+using testing::writeFile;
 
 TEST(ParallelTools, BothGamesOfAPairBeginWithItsOpening) {
     TempDirectory directory;
