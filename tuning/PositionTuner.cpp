@@ -14,8 +14,7 @@ namespace {
 
 // Squared errors of a slice, with a board and an evaluation of the thread's own.
 double sliceError(const std::vector<TuningPosition>& positions, std::size_t begin, std::size_t end,
-                  const EvaluationParameters& weights, double k) {
-    auto board = std::make_unique<Board>();
+                  const EvaluationParameters& weights, double k, Board* board) {
     auto evaluation = std::make_unique<Evaluation>(weights);
     double sum = 0;
     for (std::size_t i = begin; i < end; ++i) {
@@ -41,13 +40,17 @@ double PositionTuner::error(const EvaluationParameters& weights, double k) const
     const std::size_t count = positions.size();
     const std::size_t parts = std::min<std::size_t>(static_cast<std::size_t>(threads), count);
     std::vector<double> sums(parts, 0.0);
+    // Made here: a new board draws its keys from the process-wide generator, which no two
+    // threads may draw from at once.
+    std::vector<std::unique_ptr<Board>> boards;
+    for (std::size_t part = 0; part < parts; ++part) boards.push_back(std::make_unique<Board>());
     std::vector<std::thread> workers;
     for (std::size_t part = 1; part < parts; ++part) {
         workers.emplace_back([&, part] {
-            sums[part] = sliceError(positions, count * part / parts, count * (part + 1) / parts, weights, k);
+            sums[part] = sliceError(positions, count * part / parts, count * (part + 1) / parts, weights, k, boards[part].get());
         });
     }
-    sums[0] = sliceError(positions, 0, count / parts, weights, k);
+    sums[0] = sliceError(positions, 0, count / parts, weights, k, boards[0].get());
     for (std::thread& worker : workers) worker.join();
     double total = 0;
     for (const double sum : sums) total += sum;  // in a fixed order: the same error on every run

@@ -42,9 +42,9 @@ int whiteScore(Evaluation& evaluation, Board& board) {
     return board.sideToMove == White ? score : -score;
 }
 
-void readCounts(const std::vector<TuningPosition>& positions, std::size_t begin, std::size_t end, PartCounts& out) {
+void readCounts(const std::vector<TuningPosition>& positions, std::size_t begin, std::size_t end, Board* board,
+                PartCounts& out) {
     const EvaluationParameters designed;  // the switches' and the scaling's piece values
-    auto board = std::make_unique<Board>();
     auto base = std::make_unique<Evaluation>(designed, probeWeights(-1));
     std::vector<std::unique_ptr<Evaluation>> probes;
     for (int w = 0; w < WeightCount; ++w) probes.push_back(std::make_unique<Evaluation>(designed, probeWeights(w)));
@@ -92,9 +92,15 @@ TaperedTuner::TaperedTuner(const std::vector<TuningPosition>& positions, int thr
     const std::size_t count = positions.size();
     const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(this->threads), count));
     std::vector<PartCounts> counts(parts);
+    // Made here: a new board draws its keys from the process-wide generator, which no two
+    // threads may draw from at once.
+    std::vector<std::unique_ptr<Board>> boards;
+    for (std::size_t part = 0; part < parts; ++part) boards.push_back(std::make_unique<Board>());
     std::vector<std::thread> workers;
     for (std::size_t part = 0; part < parts; ++part)
-        workers.emplace_back([&, part] { readCounts(positions, count * part / parts, count * (part + 1) / parts, counts[part]); });
+        workers.emplace_back([&, part] {
+            readCounts(positions, count * part / parts, count * (part + 1) / parts, boards[part].get(), counts[part]);
+        });
     for (std::thread& worker : workers) worker.join();
     offsets.push_back(0);
     for (const PartCounts& part : counts) {
@@ -145,8 +151,10 @@ double TaperedTuner::error(const TaperedWeights& weights, double k) const {
 
 double TaperedTuner::evaluationError(const TaperedWeights& weights, double k) const {
     std::vector<double> sums(static_cast<std::size_t>(threads), 0.0);
+    std::vector<std::unique_ptr<Board>> boards;  // made here, as the constructor's are
+    for (int part = 0; part < threads; ++part) boards.push_back(std::make_unique<Board>());
     forEachPart([&](std::size_t begin, std::size_t end, int part) {
-        auto board = std::make_unique<Board>();
+        Board* const board = boards[static_cast<std::size_t>(part)].get();
         auto evaluation = std::make_unique<Evaluation>(EvaluationParameters(), weights);
         double sum = 0;
         for (std::size_t i = begin; i < end; ++i) {
