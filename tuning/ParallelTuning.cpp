@@ -54,12 +54,6 @@ bool writeGame(const char* fileName, const GameReport& report) {
 int stopStatus(GamePlayer::Event event) { return event == GamePlayer::Event::Failed ? 1 : 128 + stopSignal; }
 
 // The worker's last line of output says why it failed.
-std::string failureNote(int id, const GameReport& report) {
-    std::string last = report.console;
-    while (!last.empty() && last.back() == '\n') last.pop_back();
-    if (const std::size_t line = last.rfind('\n'); line != std::string::npos) last.erase(0, line + 1);
-    return "the worker of game " + std::to_string(id) + " failed" + (last.empty() ? "" : ": " + last);
-}
 
 int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
                      const ParallelOptions& options, GamePlayer& player, ProgressLine& progress, TestTotals* totals);
@@ -91,6 +85,13 @@ std::string cutOffRecord(const std::string& record) {
         if (end - start >= 3 && record[end - 2] == '.') end = start;
     }
     return record.substr(0, end);
+}
+
+std::string failureNote(int id, const GameReport& report) {
+    std::string last = report.console;
+    while (!last.empty() && last.back() == '\n') last.pop_back();
+    if (const std::size_t line = last.rfind('\n'); line != std::string::npos) last.erase(0, line + 1);
+    return "the worker of game " + std::to_string(id) + " failed" + (last.empty() ? "" : ": " + last);
 }
 
 std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {

@@ -73,6 +73,9 @@ int runParallelEvolution(int generations, const ParallelOptions& options, GamePl
 // drawn from the run's seed, so the same seed gives the same starts.
 std::vector<GameOrder> testOrders(int games, const ParallelOptions& options);
 
+// "the worker of game N failed", with the last line the worker wrote, which says why.
+std::string failureNote(int id, const GameReport& report);
+
 // What is kept of a game cut off while its worker wrote: whole moves only.
 std::string cutOffRecord(const std::string& record);
 

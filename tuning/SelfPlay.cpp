@@ -58,7 +58,7 @@ int runSelfPlay(int games, const ParallelOptions& options, GamePlayer& player, s
                 // Only whole games are data: the ones cut off are left out.
                 player.stopAll();
                 const std::string note = event == GamePlayer::Event::Failed
-                                             ? "the worker of game " + std::to_string(id) + " failed"
+                                             ? failureNote(id, report)
                                              : "stopped after " + std::to_string(written) + " games";
                 progress.finish(note.c_str());
                 return event == GamePlayer::Event::Failed ? 1 : 128 + stopSignal;

@@ -314,6 +314,14 @@ TEST(WorkerPool, WorkerThatFailsStopsTheRunAndSaysWhy) {
         EXPECT_EQ(status, 1);
         EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
         EXPECT_EQ(readFile(directory.file("Testing.pgn")), "");  // no game and no totals
+
+        // Self-play says why too.
+        WorkerPool selfPlayPool(c.program);
+        GamePlayer selfPlayer = selfPlayPool.player();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runSelfPlay(4, optionsFor(2, 1), selfPlayer, stdout, "standard output"), 1);
+        const std::string selfPlayErrors = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(selfPlayErrors.find(c.says), std::string::npos) << selfPlayErrors;
     }
 }
 
