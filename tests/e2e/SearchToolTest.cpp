@@ -70,16 +70,16 @@ TEST(SearchTool, BenchAtDepthFiveGivesItsSignature) {
 TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
     // The strong profile is deterministic too: a changed margin, reduction or order shows here.
     const std::vector<std::string> expected = {
-        "1 bestmove b1c3 score 30 depth 9 nodes 44260",    "2 bestmove c3d5 score 35 depth 9 nodes 41374",
-        "3 bestmove c4d5 score -1 depth 9 nodes 59223",    "4 bestmove d5f6 score 9997 depth 3 nodes 1099",
-        "5 bestmove b1g6 score 9995 depth 5 nodes 510",    "6 bestmove b4c4 score 17 depth 9 nodes 27806",
-        "7 bestmove e1f2 score 198 depth 9 nodes 6429",    "8 bestmove e4d5 score 19 depth 9 nodes 11890",
-        "9 bestmove b2b4 score 256 depth 9 nodes 22270",
+        "1 bestmove e2e4 score 30 depth 9 nodes 63051",    "2 bestmove c1d2 score 53 depth 9 nodes 58847",
+        "3 bestmove c4d5 score 18 depth 9 nodes 32392",    "4 bestmove d5f6 score 9997 depth 3 nodes 872",
+        "5 bestmove b1g6 score 9995 depth 5 nodes 503",    "6 bestmove b4f4 score 7 depth 9 nodes 35940",
+        "7 bestmove e1d2 score 117 depth 9 nodes 6969",    "8 bestmove f2f4 score 12 depth 9 nodes 13613",
+        "9 bestmove b2b4 score 176 depth 9 nodes 13233",
     };
     const auto output = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong"}, "").output);
     ASSERT_EQ(output.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(output[i], expected[i]);
-    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(214861 nodes \d+ ms \d+ nps)"))) << output.back();
+    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(225420 nodes \d+ ms \d+ nps)"))) << output.back();
 }
 
 TEST(SearchTool, EveryVariationPlaysFromTheRootAndStartsWithTheMove) {
