@@ -61,7 +61,7 @@ std::optional<int> readArguments(int argc, char** argv, TuneStrongArguments& run
                        run.positionFiles);
     arguments.option("o", "WEIGHTS", "the tapered weights file written (default: strong.weights)", run.weightsPath);
     arguments.option("start", "WEIGHTS", "the set the fit starts from and is pulled towards, tapered or plain "
-                     "(default: the built-in strong set)", run.startPath);
+                     "(default: the designed weights in both halves, the strong profile untuned)", run.startPath);
     arguments.option("jobs", "N", "threads of the fit and games of the check at once, 1 to 1024 (default: the number of "
                      "cores)", run.jobs, 1, 1024);
     arguments.option("steps", "N", "gradient steps, 1 to 100000 (default 2000)", run.fit.steps, 1, 100000);
@@ -109,7 +109,8 @@ std::optional<int> readArguments(int argc, char** argv, TuneStrongArguments& run
 double seconds(std::int64_t since) { return static_cast<double>(nowMilliseconds() - since) / 1000.0; }
 
 bool readStart(const std::string& path, TaperedWeights& start) {
-    start = builtInTaperedWeights();
+    // Not the built-in set: a run then starts where every run starts, whatever set was shipped.
+    start = TaperedWeights::untapered(EvaluationParameters());
     if (path.empty()) return true;
     std::string text, error;
     EvaluationParameters plain;
