@@ -34,6 +34,30 @@ bool readInteger(std::string_view text, long long& value) {
     return true;
 }
 
+// The first field of a line and what follows it, blanks trimmed.
+std::pair<std::string_view, std::string_view> firstField(std::string_view line) {
+    std::size_t gap = 0;
+    while (gap < line.size() && !isBlankChar(line[gap])) ++gap;
+    return {line.substr(0, gap), trimmed(line.substr(gap))};
+}
+
+// Calls read(where, name, values) for each line that is not blank, where being "line N: ";
+// stops at the first line read refuses.
+template <typename Read>
+bool forEachWeightLine(std::string_view text, Read read) {
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        if (line.empty()) continue;
+        const auto [name, values] = firstField(line);
+        if (!read("line " + std::to_string(lineNumber) + ": ", name, values)) return false;
+    }
+    return true;
+}
+
 int indexOf(std::string_view name) {
     for (int t = 0; t < TunableCount; ++t)
         if (name == TunableWeights[t].name) return t;
@@ -52,41 +76,32 @@ std::string weightsText(const EvaluationParameters& weights) {
 bool readWeightsText(std::string_view text, EvaluationParameters& weights, std::string& error) {
     EvaluationParameters read = weights;
     bool seen[TunableCount] = {};
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++lineNumber;
-        if (line.empty()) continue;
-        const auto where = [&] { return "line " + std::to_string(lineNumber) + ": "; };
-        std::size_t gap = 0;
-        while (gap < line.size() && !isBlankChar(line[gap])) ++gap;
-        const std::string_view name = line.substr(0, gap);
-        const std::string_view valueText = trimmed(line.substr(gap));
+    const bool lines = forEachWeightLine(text, [&](const std::string& where, std::string_view name, std::string_view valueText) {
         const int t = indexOf(name);
         if (t < 0) {
-            error = where() + "unknown weight \"" + std::string(name) + "\"";
+            error = where + "unknown weight \"" + std::string(name) + "\"";
             return false;
         }
         if (seen[t]) {
-            error = where() + std::string(name) + " is given twice";
+            error = where + std::string(name) + " is given twice";
             return false;
         }
         long long value = 0;
         if (!readInteger(valueText, value)) {
-            error = where() + "the value of " + std::string(name) + " is not an integer: \"" + std::string(valueText) + "\"";
+            error = where + "the value of " + std::string(name) + " is not an integer: \"" + std::string(valueText) + "\"";
             return false;
         }
         const WeightRange range = TunableWeights[t].range;
         if (value < range.low || value > range.high) {
-            error = where() + std::string(name) + " " + std::to_string(value) + " is outside its range " +
+            error = where + std::string(name) + " " + std::to_string(value) + " is outside its range " +
                     std::to_string(range.low) + ".." + std::to_string(range.high);
             return false;
         }
         read.setTunableWeight(static_cast<std::uint32_t>(t), static_cast<double>(value));
         seen[t] = true;
-    }
+        return true;
+    });
+    if (!lines) return false;
     for (int t = 0; t < TunableCount; ++t) {
         if (!seen[t]) {
             error = std::string("no value for ") + TunableWeights[t].name;
@@ -143,13 +158,6 @@ bool writeText(const std::string& path, const std::string& text, std::string& er
     return true;
 }
 
-// The first field of a line and what follows it, blanks trimmed.
-std::pair<std::string_view, std::string_view> firstField(std::string_view line) {
-    std::size_t gap = 0;
-    while (gap < line.size() && !isBlankChar(line[gap])) ++gap;
-    return {line.substr(0, gap), trimmed(line.substr(gap))};
-}
-
 // The king's value is not fitted, so its numbers are left out of the file.
 constexpr int KingNumber = 5;
 
@@ -178,36 +186,28 @@ std::string taperedWeightsText(const TaperedWeights& weights) {
 bool readTaperedWeightsText(std::string_view text, TaperedWeights& weights, std::string& error) {
     TaperedWeights read = weights;
     bool seen[WeightCount] = {};
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++lineNumber;
-        if (line.empty()) continue;
-        const auto where = [&] { return "line " + std::to_string(lineNumber) + ": "; };
-        const auto [name, values] = firstField(line);
+    const bool lines = forEachWeightLine(text, [&](const std::string& where, std::string_view name, std::string_view values) {
         const int w = taperedIndexOf(name);
         if (w < 0) {
-            error = where() + "unknown weight \"" + std::string(name) + "\"";
+            error = where + "unknown weight \"" + std::string(name) + "\"";
             return false;
         }
         if (seen[w]) {
-            error = where() + std::string(name) + " is given twice";
+            error = where + std::string(name) + " is given twice";
             return false;
         }
         const auto [first, rest] = firstField(values);
         const auto [second, extra] = firstField(rest);
         long long middle = 0, late = 0;
         if (!readInteger(first, middle) || !readInteger(second, late) || !extra.empty()) {
-            error = where() + std::string(name) + " needs two integers, its middlegame and endgame values: \"" +
+            error = where + std::string(name) + " needs two integers, its middlegame and endgame values: \"" +
                     std::string(values) + "\"";
             return false;
         }
         const WeightRange range = TaperedWeights::range(2 * w);
         for (const long long value : {middle, late}) {
             if (value < range.low || value > range.high) {
-                error = where() + std::string(name) + " " + std::to_string(value) + " is outside its range " +
+                error = where + std::string(name) + " " + std::to_string(value) + " is outside its range " +
                         std::to_string(range.low) + ".." + std::to_string(range.high);
                 return false;
             }
@@ -215,7 +215,9 @@ bool readTaperedWeightsText(std::string_view text, TaperedWeights& weights, std:
         read.setValue(2 * w, static_cast<double>(middle));
         read.setValue(2 * w + 1, static_cast<double>(late));
         seen[w] = true;
-    }
+        return true;
+    });
+    if (!lines) return false;
     for (int w = 0; w < WeightCount; ++w) {
         if (w != KingNumber && !seen[w]) {
             error = std::string("no values for ") + TaperedWeights::name(2 * w);
@@ -241,15 +243,13 @@ bool writeTaperedWeightsFile(const std::string& path, const TaperedWeights& weig
 }
 
 bool isTaperedWeightsText(std::string_view text) {
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty()) continue;
-        const auto [name, values] = firstField(line);
-        return !firstField(values).second.empty();
-    }
-    return false;
+    // Judged by the first line that holds anything: read stops there either way.
+    bool threeFields = false;
+    forEachWeightLine(text, [&](const std::string&, std::string_view, std::string_view values) {
+        threeFields = !firstField(values).second.empty();
+        return false;
+    });
+    return threeFields;
 }
 
 }  // namespace qev

@@ -9,6 +9,7 @@
 #include "search/Search.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
+#include "tools/TunerOptions.h"
 #include "tools/Workers.h"
 #include "tuning/LabelledPositions.h"
 #include "tuning/MatchScore.h"
@@ -49,15 +50,9 @@ std::optional<int> readTuneArguments(int argc, char** argv, TuneArguments& run) 
     arguments.option("jobs", "N", "threads for the error sums, 1 to 1024 (default: the number of cores)", run.jobs, 1,
                      1024);
     arguments.option("step", "S", "the largest step a weight takes, 1 to 64 (default 2)", run.step, 1, 64);
-    arguments.option("hold-out", "H",
+    addHoldOutOption(arguments,
                      "one game in H, and one labelled position in H, 2 to 1000, checks the fit; 0 for none (default 5)",
-                     [&run](std::string_view text) -> std::string {
-                         const auto number = parseInteger(text);
-                         if (!number || *number < 0 || *number == 1 || *number > 1000)
-                             return "must be 0 or an integer from 2 to 1000";
-                         run.holdOut = static_cast<int>(*number);
-                         return {};
-                     });
+                     run.holdOut);
     if (const auto status = arguments.parse(argc, argv)) return status;
     if (run.games.empty() && run.positionsPath.empty()) return arguments.fail("PGN or --positions FILE is missing");
     return std::nullopt;
@@ -82,8 +77,6 @@ std::optional<int> addLabelledPositions(const std::string& path, int holdOut, Po
                  path.c_str(), positions.size() - checked, checked);
     return std::nullopt;
 }
-
-double seconds(std::int64_t since) { return static_cast<double>(nowMilliseconds() - since) / 1000.0; }
 
 bool saveMembers(const std::string& path, const EvaluationParameters& weights) {
     // Every member the tuned set, so the population's average is that set.
@@ -125,7 +118,7 @@ int runTune(int argc, char** argv) {
                      "tune: %d games read, %d with a result used, %d with an unreadable move; %zu quiet positions to "
                      "fit and %zu to check, of %lld after the opening; loaded in %.1f s\n",
                      set.games, set.gamesUsed, set.gamesUnreadable, set.positions.size(), set.checkPositions.size(),
-                     set.positionsSeen, seconds(loadStart));
+                     set.positionsSeen, secondsSince(loadStart));
     }
     if (!run.positionsPath.empty()) {
         if (const auto status = addLabelledPositions(run.positionsPath, run.holdOut, set)) return *status;
@@ -143,7 +136,7 @@ int runTune(int argc, char** argv) {
     const double k = tuner.fitK(defaults);
     const double defaultError = tuner.error(defaults, k);
     std::fprintf(stderr, "tune: K %.4f, error of the defaults %.6f, on the check positions %.6f (K fitted in %.1f s)\n",
-                 k, defaultError, checked ? checker.error(defaults, k) : defaultError, seconds(start));
+                 k, defaultError, checked ? checker.error(defaults, k) : defaultError, secondsSince(start));
 
     std::string error;
     if (!writeWeightsFile(run.weightsPath, defaults, error)) {
@@ -165,8 +158,8 @@ int runTune(int argc, char** argv) {
             std::fprintf(stderr,
                          "tune: pass %d, step %d, %d weights moved, error %.6f, on the check positions %.6f, %.1f s "
                          "(%.1f s elapsed)\n",
-                         pass.number, pass.step, pass.changed, pass.error, pass.checkError, seconds(passStart),
-                         seconds(start));
+                         pass.number, pass.step, pass.changed, pass.error, pass.checkError, secondsSince(passStart),
+                         secondsSince(start));
             passStart = nowMilliseconds();
         },
         [] { return interrupted != 0; }, checked ? &checker : nullptr);

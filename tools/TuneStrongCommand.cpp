@@ -13,6 +13,7 @@
 #include "tools/SprtArguments.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
+#include "tools/TunerOptions.h"
 #include "tools/Workers.h"
 #include "tuning/LabelledPositions.h"
 #include "tuning/ParallelTuning.h"
@@ -79,14 +80,7 @@ std::optional<int> readArguments(int argc, char** argv, TuneStrongArguments& run
                          run.fit.pull = *value;
                          return {};
                      });
-    arguments.option("hold-out", "H", "one position in H, 2 to 1000, checks the fit; 0 for none (default 10)",
-                     [&run](std::string_view text) -> std::string {
-                         const auto number = parseInteger(text);
-                         if (!number || *number < 0 || *number == 1 || *number > 1000)
-                             return "must be 0 or an integer from 2 to 1000";
-                         run.holdOut = static_cast<int>(*number);
-                         return {};
-                     });
+    addHoldOutOption(arguments, "one position in H, 2 to 1000, checks the fit; 0 for none (default 10)", run.holdOut);
     arguments.option("verify", "GAMES", "then plays the fitted set against the start, both with the strong search, up "
                      "to GAMES games, 2 to 100000, until the sequential test decides, and writes the set only if it "
                      "accepts H1 (default: no play, the set is written)", run.verifyGames, 2, 100000);
@@ -105,8 +99,6 @@ std::optional<int> readArguments(int argc, char** argv, TuneStrongArguments& run
     run.play.jobs = run.jobs;
     return std::nullopt;
 }
-
-double seconds(std::int64_t since) { return static_cast<double>(nowMilliseconds() - since) / 1000.0; }
 
 bool readStart(const std::string& path, TaperedWeights& start) {
     // Not the built-in set: a run then starts where every run starts, whatever set was shipped.
@@ -159,7 +151,7 @@ int runTuneStrong(int argc, char** argv) {
     const TaperedTuner tuner(fitted, run.jobs);
     const TaperedTuner checker(checked, run.jobs);
     std::fprintf(stderr, "tune-strong: %zu positions to fit and %zu to check, their terms read in %.1f s\n", fitted.size(),
-                 checked.size(), seconds(since));
+                 checked.size(), secondsSince(since));
 
     // 2. K on the start, then kept: with the piece values free, K and the scale would trade
     since = nowMilliseconds();
@@ -168,7 +160,7 @@ int runTuneStrong(int argc, char** argv) {
         std::fprintf(stderr, "tune-strong: %s: error %.6f (by the evaluation %.6f), on the check positions %.6f\n", what,
                      tuner.error(weights, k), tuner.evaluationError(weights, k), checker.error(weights, k));
     };
-    std::fprintf(stderr, "tune-strong: K %.4f, fitted in %.1f s\n", k, seconds(since));
+    std::fprintf(stderr, "tune-strong: K %.4f, fitted in %.1f s\n", k, secondsSince(since));
     report("the start", start);
 
     // 3. The fit
@@ -178,7 +170,7 @@ int runTuneStrong(int argc, char** argv) {
     const TaperedWeights tuned = tuner.tune(
         start, k, run.fit,
         [&](const TaperedTuner::Progress& progress) {
-            const double elapsed = seconds(since);
+            const double elapsed = secondsSince(since);
             std::fprintf(stderr, "tune-strong: step %d of %d, error %.6f, %.1f s elapsed, about %.0f s left\n",
                          progress.step, run.fit.steps, progress.error, elapsed,
                          elapsed * (run.fit.steps - progress.step) / progress.step);
@@ -215,7 +207,7 @@ int runTuneStrong(int argc, char** argv) {
         if (status != 0) return status;
         std::fprintf(stderr, "tune-strong: %s after %d games (+%d -%d =%d) in %.0f s: ", sprtVerdict(totals.decision),
                      totals.games, totals.engine1Wins, totals.engine2Wins,
-                     totals.games - totals.engine1Wins - totals.engine2Wins, seconds(since));
+                     totals.games - totals.engine1Wins - totals.engine2Wins, secondsSince(since));
         if (totals.decision != SprtDecision::AcceptH1) {
             std::fprintf(stderr, "the fit is not shown better than the start; %s is not written\n", run.weightsPath.c_str());
             return 1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -38,6 +39,20 @@ struct Match {
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// The moves after the start moves, made in turn from the initial position, are legal and reach
+// the position on both engines' boards.
+void expectGameReplays(const std::smatch& moves, std::initializer_list<const char*> startMoves, Match& match) {
+    Board replay;
+    for (const char* start : startMoves) replay.makeMove(parseMove(replay, start));
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        const Move played = parseMove(replay, moves[i].str());
+        ASSERT_FALSE(played.isEmpty()) << moves[i];
+        replay.makeMove(played);
+    }
+    EXPECT_EQ(replay.toFen(), match.first.board->toFen());
+    EXPECT_EQ(replay.toFen(), match.second.board->toFen());
+}
+
 using GameFile = testing::InFreshDirectory;
 
 TEST_F(GameFile, HeaderHasTheEightTagPairsAndAnEmptyLine) {
@@ -72,14 +87,7 @@ TEST_F(GameFile, StoppedGameWritesFourFullMovesALineAndCountsNoWin) {
     ASSERT_TRUE(std::regex_match(text, moves, layout)) << text;
 
     // The text is the game both engines played: every move legal in turn from the start.
-    Board replay;
-    for (std::size_t i = 1; i < moves.size(); ++i) {
-        const Move played = parseMove(replay, moves[i].str());
-        ASSERT_FALSE(played.isEmpty()) << moves[i];
-        replay.makeMove(played);
-    }
-    EXPECT_EQ(replay.toFen(), match.first.board->toFen());
-    EXPECT_EQ(replay.toFen(), match.second.board->toFen());
+    expectGameReplays(moves, {}, match);
 }
 
 TEST_F(GameFile, StartMovesAreTheGamesFirstMovesAndCountTowardsTheLimit) {
@@ -98,15 +106,7 @@ TEST_F(GameFile, StartMovesAreTheGamesFirstMovesAndCountTowardsTheLimit) {
     const std::regex layout("1\\. e2e4 c7c5 2\\. g1f3 " + move + "3\\. " + move + move + "\\*");
     std::smatch moves;
     ASSERT_TRUE(std::regex_match(text, moves, layout)) << text;
-    Board replay;
-    for (const char* start : {"e2e4", "c7c5", "g1f3"}) replay.makeMove(parseMove(replay, start));
-    for (std::size_t i = 1; i < moves.size(); ++i) {
-        const Move played = parseMove(replay, moves[i].str());
-        ASSERT_FALSE(played.isEmpty()) << moves[i];
-        replay.makeMove(played);
-    }
-    EXPECT_EQ(replay.toFen(), match.first.board->toFen());
-    EXPECT_EQ(replay.toFen(), match.second.board->toFen());
+    expectGameReplays(moves, {"e2e4", "c7c5", "g1f3"}, match);
 }
 
 TEST_F(GameFile, MateStalemateOrResignationEndsTheGame) {
