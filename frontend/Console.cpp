@@ -161,10 +161,7 @@ int runConsole(const ProgramArguments& arguments) {
                                        : runEvolutionCommand(*count, arguments.searchProfile);
             }
         } else if (token == "undo") {
-            if (board->historyCount > 0) {
-                board->unmakeMove();
-                state.computerSide = Empty;
-            }
+            if (engine->takeBack()) state.computerSide = Empty;
         } else if (token == "new") {
             engine->newGame(true);
             state.computerSide = Empty;

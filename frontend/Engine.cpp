@@ -26,6 +26,13 @@ void Engine::newGame(bool clearHash) {
     if (clearHash) search->hashTable->clear();
 }
 
+bool Engine::takeBack() {
+    if (board->historyCount == 0) return false;
+    board->unmakeMove();
+    result = inProgress;
+    return true;
+}
+
 bool Engine::resizeHash(int megabytes) {
     try {
         search->hashTable->resize(megabytes);

@@ -35,6 +35,9 @@ public:
     virtual ~Engine();
 
     void newGame(bool clearHash);
+    // Takes back the last ply, if there is one; the result goes with it, since whatever ended
+    // the game stood after that ply. False when the history is empty.
+    bool takeBack();
     // Searches the position for the side to move; the score travels in the move's orderMark.
     Move think(int timeLimit, int depthLimit) { return think(MoveLimits{timeLimit, depthLimit}); }
     Move think(const MoveLimits& limits);

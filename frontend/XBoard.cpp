@@ -357,8 +357,9 @@ bool XBoardSession::dispatch(std::string_view line) {
         // Only the strong profile reads the clock's moves and increment; the designed one's share is of "time" alone.
         readLevel(line);
     } else if (word == "accepted" || word == "rejected" || word == "hard" || word == "easy" || word == "computer" ||
-               word == "?" || word == "random") {
-        // Nothing to do: the limits come from "time", "st" and "sd".
+               word == "?" || word == "random" || word == "draw") {
+        // Nothing to do: the limits come from "time", "st" and "sd", and a draw offer left
+        // unanswered is declined, as the protocol has it: the engine plays on.
     } else if (word == "result") {
         computerSide = NoSide;
         forceMode = true;
@@ -408,12 +409,12 @@ bool XBoardSession::dispatch(std::string_view line) {
             logLine("Hint " + text);
         }
     } else if (word == "undo") {
-        if (board.historyCount > 0) board.unmakeMove();
+        engine.takeBack();
         logLine("undo");
     } else if (word == "remove") {
         if (board.historyCount > 1) {
-            board.unmakeMove();
-            board.unmakeMove();
+            engine.takeBack();
+            engine.takeBack();
         }
         logLine("remove");
     } else if (word == "setboard") {

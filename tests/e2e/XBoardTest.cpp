@@ -121,12 +121,12 @@ TEST(XBoard, CommandsAnswersAndLog) {
         {"ping", "ping 7\nping\nping x\nping 99999999999\nping -3\n", "pong 7\npong -3\n", ""},
         {"variant", "variant normal\nvariant suicide\nvariant\n", "unknown variant\n", ""},
         {"name", "name Fairy-Max 5.0\nname\n", "opponent's name is Fairy-Max\n", ""},
-        {"ignored", "accepted done\nlevel 40 5 0\nhard\neasy\ncomputer\n?\nrandom\npost\nnopost\nresult 1-0 {x}\n",
-         "", ""},
-        {"unknown and illegal", "draw\ne2e5\nE2E4\n  e7e5  \n",
-         "Error (unknown command): draw\nError (unknown command): e2e5\nError (unknown command): E2E4\n"
+        {"ignored, a draw offer too",
+         "accepted done\nlevel 40 5 0\nhard\neasy\ncomputer\n?\nrandom\ndraw\npost\nnopost\nresult 1-0 {x}\n", "", ""},
+        {"unknown and illegal", "edit\ne2e5\nE2E4\n  e7e5  \n",
+         "Error (unknown command): edit\nError (unknown command): e2e5\nError (unknown command): E2E4\n"
          "Error (unknown command): e7e5\n",
-         "Error (unknown command): draw\n\nError (unknown command): e2e5\n\nError (unknown command): E2E4\n\n"
+         "Error (unknown command): edit\n\nError (unknown command): e2e5\n\nError (unknown command): E2E4\n\n"
          "Error (unknown command): e7e5\n\n"},
         {"long line", longWord + " tail\n", "Error (unknown command): " + longWord + "\n",
          "Error (unknown command): " + longWord + "\n\n"},
@@ -341,12 +341,42 @@ TEST(XBoard, HintLeavesThePositionAlone) {
 }
 
 TEST(XBoard, MatedEngineSendsOnlyTheResultAndStops) {
-    // The result stays with the game: a move after a take-back repeats it.
-    const Session session = xboardSteps({FoolsMate + "d8h4\nnopost\nsd 2\ngo\nping 1", "undo\nd8h4"});
-    EXPECT_EQ(session.output, "0-1 {Black mates}\npong 1\n0-1 {Black mates}\n");
-    EXPECT_EQ(session.log, FoolsMateLog +
-                               "XBoard move d8h4\nsd 2\ngo\n0-1 {Black mates}\n\nundo\n0-1 {Black mates}\n\n"
-                               "XBoard move d8h4\nquit\n");
+    const Session session = xboardSteps({FoolsMate + "d8h4\nnopost\nsd 2\ngo\nping 1"});
+    EXPECT_EQ(session.output, "0-1 {Black mates}\npong 1\n");
+    EXPECT_EQ(session.log, FoolsMateLog + "XBoard move d8h4\nsd 2\ngo\n0-1 {Black mates}\n\nquit\n");
+}
+
+TEST(XBoard, AMoveTakenBackTakesItsResultWithIt) {
+    std::string shuffle = "force\n";
+    for (const auto& move : testing::knightShuffle(8)) shuffle += move + "\n";
+    struct Ending {
+        const char* name;
+        std::string game;    // ends with "go", which ends the game
+        std::string result;  // what the engine answers, as a pattern
+        std::string replay;  // "force", then the plies "remove" takes back, played again
+    };
+    const Ending endings[] = {
+        {"engine mates", "force\nsetboard k7/8/1K6/8/8/8/8/7R b - - 0 1\na8b8\nnopost\nsd 2\ngo",
+         "move h1h8\n1-0 \\{White mates\\}\n", "force\na8b8\nh1h7"},
+        {"engine is mated", FoolsMate + "d8h4\nnopost\nsd 2\ngo", "0-1 \\{Black mates\\}\n", "force\ng2g4\nd8g5"},
+        {"engine resigns", "force\nsetboard 7b/4k2P/8/5q2/4n3/8/6K1/8 b - - 5 64\nf5f6\nnopost\nsd 4\ngo",
+         "move g2[a-h][1-8]\n0-1 \\{White resigns\\}\n", "force\nf5f6\ng2h2"},
+        {"engine claims a repetition", shuffle + "nopost\nsd 2\ngo", "1/2-1/2 \\{Draw by repetition\\}\n",
+         "force\nf3g1\nf6g8"},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        // After each take-back the GUI's moves announce nothing: the game goes on.
+        const std::string lastPly = ending.replay.substr(ending.replay.rfind('\n') + 1);
+        const Session undo = xboardSteps({ending.game, "force\nundo\n" + lastPly});
+        EXPECT_TRUE(std::regex_match(undo.output, std::regex(ending.result))) << undo.output;
+        const Session remove = xboardSteps({ending.game, "remove\n" + ending.replay});
+        EXPECT_TRUE(std::regex_match(remove.output, std::regex(ending.result))) << remove.output;
+        // "new" starts afresh as well: the engine answers e2e4 as Black.
+        const Session fresh = xboardSteps({ending.game, "new\nnopost\nsd 1\ne2e4"});
+        EXPECT_TRUE(std::regex_match(fresh.output, std::regex(ending.result + "move [a-h][1-8][a-h][1-8]\n")))
+            << fresh.output;
+    }
 }
 
 TEST(XBoard, StalemateIsRecognisedAtAnyDepth) {
