@@ -85,7 +85,10 @@ MoveLimits xboardStrongClock(long long centiseconds, long long incrementMillisec
 MoveLimits tuningMove(int moveTime, SearchProfile profile) { return fixedMoveTime(moveTime, profile); }
 
 MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead) {
-    clock = std::max<long long>(clock, 0);
+    // No clock a game can have comes near these bounds, under which no product below overflows;
+    // beyond them the limits saturate anyway.
+    constexpr long long Bound = LLONG_MAX / 8;
+    clock = std::clamp<long long>(clock, 0, Bound);
     increment = std::clamp<long long>(increment, 0, clock);
     const long long moves = movesToGo && *movesToGo > 0 ? std::min(*movesToGo, StrongMovesLeft) : StrongMovesLeft;
     const long long overhead = std::max(moveOverhead, 0);
@@ -140,7 +143,9 @@ MoveLimits UciGo::limits(int side, int moveOverhead, SearchProfile profile) cons
     if (awaitsStop()) result.timeLimit = InfiniteTimeLimit;
     else if (moveTime) result.timeLimit = clampedMilliseconds(*moveTime, 1, 1);
     else if (time[side]) result.timeLimit = uciClockTime(*time[side], increment[side].value_or(0), movesToGo, moveOverhead);
-    else result.timeLimit = endsBySearch ? InfiniteTimeLimit : DepthSearchTimeLimit;
+    // A depth keeps its three minutes whatever else is given: a mate or node limit beside it
+    // may never be reached (a mate in N that is not there, a depth that explodes).
+    else result.timeLimit = endsBySearch && !depth ? InfiniteTimeLimit : DepthSearchTimeLimit;
     return result;
 }
 

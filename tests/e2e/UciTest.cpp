@@ -139,6 +139,12 @@ TEST(Uci, TimeComesFromTheSideToMove) {
         // The increment counts, but never beyond half the clock.
         {"go wtime 0 winc 100000 depth 4", "2"},
         {"go movetime 0 wtime 100000000 depth 4", "2"},
+        // The largest clocks give the most time, in both profiles; the smallest the least.
+        {"go wtime 9223372036854775807 movestogo 1 depth 4", "4"},
+        {"setoption name Search value strong\ngo wtime 9223372036854775807 movestogo 1 depth 4", "4"},
+        {"setoption name Search value strong\ngo wtime 9223372036854775807 winc 9223372036854775807 depth 4", "4"},
+        {"setoption name Search value strong\ngo movetime 9223372036854775807 depth 4", "4"},
+        {"setoption name Search value strong\ngo wtime -9223372036854775808 winc -1 movestogo -1 depth 4", "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.go);

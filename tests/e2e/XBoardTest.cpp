@@ -240,6 +240,29 @@ TEST(XBoard, ClockSetsTheLimitAndTheEngineAnswers) {
     EXPECT_EQ(session.log, "new\ntime 205\notim 500\nXBoard move e2e4\nengine move " + reply + "\nquit\n");
 }
 
+TEST(XBoard, ExtremeClocksGiveTheMostOrTheLeastTime) {
+    for (const auto& arguments : {std::vector<std::string>{}, {"--search", "strong"}}) {
+        SCOPED_TRACE(arguments.empty() ? "designed" : "strong");
+        // The largest clock a GUI can send: the search goes on until it is told to move.
+        TempDirectory directory;
+        testing::Dialogue gui(QEV_BINARY, directory.path(), arguments);
+        gui.send("xboard\nprotover 2\nnew\nlevel 1 0 0\ntime 922337203685477580\notim 1\ne2e4");
+        const std::string thinking = gui.awaitLine("4 ");
+        ASSERT_NE(thinking, "");
+        EXPECT_EQ(thinking.find("move "), std::string::npos) << thinking;
+        gui.send("?");
+        EXPECT_NE(gui.awaitLine("move "), "");
+        gui.send("quit");
+        EXPECT_EQ(gui.finish(), 0);
+        // The smallest ones: the least time, and still a move.
+        for (const std::string clock : {"0", "1", "-1", "-922337203685477580"}) {
+            SCOPED_TRACE(clock);
+            const Session session = xboard("new\nnopost\nlevel 40 0 -5\ntime " + clock + "\ne2e4\nping 1\n", false, arguments);
+            EXPECT_TRUE(std::regex_match(session.output, std::regex("move [a-h][1-8][a-h][1-8]\npong 1\n"))) << session.output;
+        }
+    }
+}
+
 TEST(XBoard, EngineMatesAndThenFindsItselfMated) {
     // After the GUI's result the engine stays quiet until "go" hands it the mated side.
     // The mating move is played and claimed at once; "go" then hands the engine the mated side.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,46 @@ TEST(TimeControl, StrongProfileLimits) {
     }
 }
 
+// Every clock input at its extremes: the limits saturate, never wrap, and stay ordered.
+TEST(TimeControl, ClockExtremesSaturate) {
+    constexpr long long Values[] = {LLONG_MIN, -1, 0, 1, LLONG_MAX};
+    const char* const Words[] = {"wtime", "winc", "movestogo", "movetime"};
+    for (const auto profile : {SearchProfile::Designed, SearchProfile::Strong}) {
+        for (const char* word : Words) {
+            for (const long long value : Values) {
+                SCOPED_TRACE(std::string(word) + " " + std::to_string(value));
+                UciGo go;
+                go.set("wtime", 60000);
+                go.set(word, value);
+                const MoveLimits limits = go.limits(White, 30, profile);
+                EXPECT_GE(limits.timeLimit, 0);
+                EXPECT_LE(limits.softTimeLimit, limits.timeLimit);
+            }
+        }
+        for (const long long value : Values) {
+            SCOPED_TRACE(value);
+            for (const MoveLimits limits : {xboardClock(value), xboardStrongClock(value, value, std::nullopt),
+                                            xboardStrongClock(value, 0, value), strongClock(value, value, value, 0)}) {
+                EXPECT_GE(limits.timeLimit, 0);
+                EXPECT_LE(limits.softTimeLimit, limits.timeLimit);
+            }
+        }
+    }
+    // The largest clock is the longest time, not a wrapped one: a move with a clock of
+    // centuries has all the time a search can be given.
+    UciGo huge;
+    huge.set("wtime", LLONG_MAX);
+    huge.set("movestogo", 1);
+    EXPECT_EQ(huge.limits(White, 30, SearchProfile::Strong).timeLimit, INT_MAX);
+    EXPECT_EQ(huge.limits(White, 30).timeLimit, INT_MAX);
+    EXPECT_EQ(strongClock(LLONG_MAX, LLONG_MAX, std::nullopt, 0), (MoveLimits{INT_MAX, InfiniteDepthLimit, INT_MAX}));
+    EXPECT_EQ(xboardStrongClock(LLONG_MAX / 10, 0, 1).timeLimit, INT_MAX);
+    EXPECT_EQ(xboardClock(LLONG_MAX).timeLimit, INT_MAX);
+    // The smallest: the least a search is given.
+    EXPECT_EQ(strongClock(LLONG_MIN, LLONG_MIN, LLONG_MIN, 0), (MoveLimits{1, InfiniteDepthLimit, 1}));
+    EXPECT_EQ(xboardClock(LLONG_MIN).timeLimit, 0);
+}
+
 struct UciCase {
     const char* name;
     std::vector<std::pair<const char*, long long>> words;
@@ -108,6 +149,9 @@ TEST(TimeControl, UciGoLimits) {
         {"another side's clock only", {{"btime", 60000}}, White, 0, {180000, 12}},
         {"nodes alone", {{"nodes", 1000}}, White, 0, {InfiniteTimeLimit, InfiniteDepthLimit}},
         {"mate with a move time", {{"mate", 3}, {"movetime", 500}}, White, 0, {500, InfiniteDepthLimit}},
+        // A depth keeps its cap whatever ends the search besides.
+        {"mate and depth", {{"mate", 3}, {"depth", 5}}, White, 0, {180000, 5}},
+        {"nodes and depth", {{"nodes", 1000}, {"depth", 5}}, White, 0, {180000, 5}},
         {"a bare go", {}, White, 0, {InfiniteTimeLimit, InfiniteDepthLimit}},
     };
     for (const auto& c : cases) {

@@ -22,7 +22,11 @@ std::int64_t nowMs() {
 
 }  // namespace
 
-Dialogue::Dialogue(const std::string& binary, const std::string& directory) {
+Dialogue::Dialogue(const std::string& binary, const std::string& directory, const std::vector<std::string>& arguments) {
+    // Made before the fork: the child only calls what is safe there.
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
     child = fork();
@@ -32,7 +36,7 @@ Dialogue::Dialogue(const std::string& binary, const std::string& directory) {
         dup2(fromChild[1], 1);
         for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
         if (chdir(directory.c_str()) != 0) _exit(127);
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(toChild[0]);

@@ -5,13 +5,14 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace qev::testing {
 
 class Dialogue {
 public:
-    // Starts binary in directory, with pipes on its standard input and output.
-    Dialogue(const std::string& binary, const std::string& directory);
+    // Starts binary with these arguments in directory, with pipes on its standard input and output.
+    Dialogue(const std::string& binary, const std::string& directory, const std::vector<std::string>& arguments = {});
     ~Dialogue();  // kills the program if it still runs
     Dialogue(const Dialogue&) = delete;
     Dialogue& operator=(const Dialogue&) = delete;
