@@ -50,6 +50,8 @@ void Board::copyPosition(const Board& other) {
     historyCount = other.historyCount;
     std::copy(other.history, other.history + other.historyCount, history);
     std::copy(std::begin(other.castlingRights), std::end(other.castlingRights), castlingRights);
+    startHalfmoveClock = other.startHalfmoveClock;
+    startFullmoveNumber = other.startFullmoveNumber;
     legalityReady = false;
     refresh();
 }
@@ -57,6 +59,8 @@ void Board::copyPosition(const Board& other) {
 void Board::reset() {
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     historyCount = 0;
+    startHalfmoveClock = 0;
+    startFullmoveNumber = 1;
     enPassantFile = NoEnPassant;
     constexpr std::int8_t backRank[8] = {Rook, Knight, Bishop, Queen, King, Bishop, Knight, Rook};
     for (int square = 0; square < 64; ++square) {

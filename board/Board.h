@@ -58,10 +58,15 @@ public:
     SquareSet attackersOf(int square, int colour, SquareSet occupied) const;
     SquareSet occupied() const { return colourMask[White] | colourMask[Black]; }
 
-    // Developer and test input: standard FEN with 4 to 6 fields (move counters ignored).
+    // Standard FEN with 4 to 6 fields; missing move counters read as 0 and 1.
     // On failure the board is unchanged and the reason is in error.
     bool setFromFen(std::string_view fen, std::string& error);
-    std::string toFen() const;
+    // The four fields of the position; with the move counters, all six, counted on from the
+    // counters the game's history started with.
+    std::string toFen(bool withMoveCounters = false) const;
+    // Plies since the last capture or pawn move, and the number of the move to be played.
+    int halfmoveClock() const;
+    int fullmoveNumber() const;
 
     std::uint64_t pieceKeys[6][2][64];
     std::uint64_t enPassantKeys[9];
@@ -76,6 +81,10 @@ public:
     int historyCount;
     HistoryEntry history[HistoryCapacity];
     std::int8_t castlingRights[2];
+    // The move counters of the position the history starts from (a FEN's, or 0 and 1); no rule
+    // of play reads them.
+    int startHalfmoveClock = 0;
+    int startFullmoveNumber = 1;
     // Redundant views of pieces and colours, kept in step by the make/unmake primitives:
     // the squares of each colour, and of each colour's pieces by kind.
     SquareSet colourMask[2];

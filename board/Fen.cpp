@@ -17,6 +17,22 @@ int pieceFromLetter(char letter) {
     return -1;
 }
 
+// Far beyond any game, and small enough that counting on from it cannot overflow: a larger
+// counter is read as this.
+constexpr int MaxMoveCounter = 1000000;
+
+// A move counter: decimal digits only.
+bool readCounter(std::string_view field, int& value) {
+    if (field.empty()) return false;
+    int number = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return false;
+        number = std::min(number * 10 + (c - '0'), MaxMoveCounter);
+    }
+    value = number;
+    return true;
+}
+
 // Splits on blanks into at most six fields; returns the field count, or 7 for too many.
 int splitFields(std::string_view text, std::string_view (&fields)[6]) {
     int count = 0;
@@ -199,6 +215,16 @@ bool Board::setFromFen(std::string_view fen, std::string& error) {
         return false;
     }
     if (!readCastling(fields[2], position, error) || !readEnPassant(fields[3], position, error)) return false;
+    int halfmoves = 0, fullmoves = 1;
+    if (fieldCount >= 5 && !readCounter(fields[4], halfmoves)) {
+        error = "halfmove clock must be a number";
+        return false;
+    }
+    // Many writers put 0 for the first move; it is read as 1.
+    if (fieldCount == 6 && !readCounter(fields[5], fullmoves)) {
+        error = "fullmove number must be a number";
+        return false;
+    }
 
     // Commit, then check that the side not to move is not left in check; if it is, put the
     // old squares back.
@@ -216,11 +242,27 @@ bool Board::setFromFen(std::string_view fen, std::string& error) {
     castlingRights[Black] = position.rights[Black];
     enPassantFile = static_cast<std::int8_t>(position.enPassantFile);
     historyCount = 0;
+    startHalfmoveClock = halfmoves;
+    startFullmoveNumber = std::max(fullmoves, 1);
     refresh();
     return true;
 }
 
-std::string Board::toFen() const {
+int Board::halfmoveClock() const {
+    for (int ply = historyCount - 1; ply >= 0; --ply) {
+        const Move& move = history[ply].move;
+        if (!history[ply].isNullMove && (move.piece == Pawn || move.isCapture)) return historyCount - 1 - ply;
+    }
+    return startHalfmoveClock + historyCount;
+}
+
+int Board::fullmoveNumber() const {
+    // The side that was to move when the history started: each ply, a null move too, passes the turn.
+    const int startSide = sideToMove ^ (historyCount & 1);
+    return startFullmoveNumber + (historyCount + (startSide == Black ? 1 : 0)) / 2;
+}
+
+std::string Board::toFen(bool withMoveCounters) const {
     std::string fen;
     for (int rank = 7; rank >= 0; --rank) {
         int emptyRun = 0;
@@ -254,6 +296,7 @@ std::string Board::toFen() const {
         fen += static_cast<char>('a' + enPassantFile);
         fen += sideToMove == White ? '6' : '3';
     }
+    if (withMoveCounters) fen += ' ' + std::to_string(halfmoveClock()) + ' ' + std::to_string(fullmoveNumber());
     return fen;
 }
 

@@ -50,7 +50,12 @@ std::optional<SanPattern> readPattern(std::string_view text) {
         }
     }
     if (!text.empty()) {
-        const auto promotion = pieceOfLetter(text.back());
+        // People type the promotion piece in lower case too (bxa8=q); after the square or '='
+        // the letter can be nothing else, though a lower-case b elsewhere is a file.
+        char letter = text.back();
+        const bool afterSquareOrEquals = text.size() >= 2 && (isRankDigit(text[text.size() - 2]) || text[text.size() - 2] == '=');
+        if (afterSquareOrEquals && letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        const auto promotion = pieceOfLetter(letter);
         if (promotion && *promotion != King && pattern.piece == Pawn) {
             pattern.promotion = *promotion;
             text.remove_suffix(1);

@@ -62,7 +62,7 @@ std::optional<int> parseNumber(const std::string& word) {
 // White's pieces in capitals, then the side to move and the FEN. Drawn from the FEN itself,
 // so the two cannot disagree.
 void printBoard(const Board& board) {
-    const std::string fen = board.toFen();
+    const std::string fen = board.toFen(true);
     const std::string_view placement = std::string_view(fen).substr(0, fen.find(' '));
     int rank = 8;
     std::string line = "8 ";

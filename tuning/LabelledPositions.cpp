@@ -43,13 +43,13 @@ std::string readLine(std::string_view line, Board& board, LabelledPosition& posi
         if (field > 0) position.fen += ' ';
         position.fen += words[field];
     }
-    std::string error;
-    if (!board.setFromFen(position.fen, error)) return "bad FEN \"" + position.fen + "\": " + error;
     long long counter = 0;
     if (!readCounter(words[4], 0, counter))
         return "the halfmove clock must be an integer from 0, not \"" + std::string(words[4]) + "\"";
     if (!readCounter(words[5], 1, counter))
         return "the fullmove number must be an integer from 1, not \"" + std::string(words[5]) + "\"";
+    std::string error;
+    if (!board.setFromFen(position.fen, error)) return "bad FEN \"" + position.fen + "\": " + error;
     const std::string_view label = words[FenFields];
     double value = 0;
     const auto [end, failure] = std::from_chars(label.data(), label.data() + label.size(), value);

@@ -115,6 +115,8 @@ TEST(Board, FenRejectsBadInputAndKeepsPosition) {
         {"4k3/8/8/8/8/8/8/4K3 w Z -", "castling field must be - or letters of KQkq"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", "expected 4 to 6 fields"},
         {"4k3/8/8/8/8/8/8/4X3 w - -", "unknown piece letter 'X'"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", "halfmove clock must be a number"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 x", "fullmove number must be a number"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.fen);
@@ -129,6 +131,37 @@ TEST(Board, FenRejectsBadInputAndKeepsPosition) {
     EXPECT_EQ(board->castlingRights[White], KingSide);
     EXPECT_EQ(board->castlingRights[Black], 0);  // no rooks at home
     EXPECT_EQ(board->toFen(), "4k3/8/8/3pP3/8/8/8/4K2R w K d6");
+}
+
+// The move counters: read from the FEN, counted on by the game's plies, and taken back with them.
+TEST(Board, MoveCountersFollowTheGame) {
+    struct Case {
+        const char* fen;
+        const char* moves;  // coordinate moves played from the FEN
+        const char* counters;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "", "0 1"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "0 1"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3 g8f6 f3g1", "3 2"},
+        // A capture and a pawn move start the clock again.
+        {"4k3/8/8/3p4/8/2N5/8/4K3 w - - 12 40", "c3d5 e8d7 e1e2", "2 41"},
+        {"4k3/3p4/8/8/8/8/8/4K3 b - - 7 30", "e8f8 e1e2 d7d5", "0 32"},
+        // Written as 0 by some, the first move is move 1; a huge counter saturates.
+        {"4k3/8/8/8/8/8/8/4K3 b - - 3 0", "e8d8", "4 2"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999 1", "", "1000000 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto board = boardFromFen(c.fen);
+        const std::string start = board->toFen(true);
+        testing::play(*board, c.moves);
+        const std::string fen = board->toFen(true);
+        EXPECT_EQ(fen.substr(fen.size() - std::string(c.counters).size()), c.counters) << fen;
+        EXPECT_EQ(fen.substr(0, fen.size() - std::string(c.counters).size() - 1), board->toFen());
+        while (board->historyCount > 0) board->unmakeMove();
+        EXPECT_EQ(board->toFen(true), start);
+    }
 }
 
 TEST(Board, PawnCaptureGeometry) {

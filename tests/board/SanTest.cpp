@@ -71,6 +71,10 @@ constexpr ReadCase ReadCases[] = {
     {Promotion, "e8=R", "e7e8R"},
     {Promotion, "e8=B", "e7e8B"},
     {Promotion, "exd8=Q", "e7d8Q"},
+    {Promotion, "exd8=q", "e7d8Q"},  // the piece in lower case, as people type it
+    {Promotion, "e8=n", "e7e8N"},
+    {Promotion, "e8b", "e7e8B"},
+    {Promotion, "e8=k", ""},
     {Promotion, "e8", ""},  // a promotion needs its piece
     {Promotion, "e8=K", ""},
     {Promotion, "e8=P", ""},

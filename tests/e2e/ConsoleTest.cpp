@@ -66,7 +66,7 @@ TEST(Console, BoardShowsThePositionAndChangesNothing) {
         "1  R N B Q K B N R\n"
         "   a b c d e f g h\n"
         "White to move\n"
-        "FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n";
+        "FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";
     EXPECT_EQ(console("board board\n"), Banner + "qev> " + start + "qev> " + start + "qev> ");
     const std::string afterE4 =
         "8  r n b q k b n r\n"
@@ -79,7 +79,7 @@ TEST(Console, BoardShowsThePositionAndChangesNothing) {
         "1  R N B Q K B N R\n"
         "   a b c d e f g h\n"
         "Black to move\n"
-        "FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3\n";
+        "FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n";
     EXPECT_EQ(console("e2e4 board undo board\n"),
               Banner + "qev> qev> " + afterE4 + "qev> qev> " + start + "qev> ");
 }
@@ -98,7 +98,7 @@ TEST(Console, MovesInStandardAlgebraicNotation) {
                        "1  R N B Q . R K .\n"
                        "   a b c d e f g h\n"
                        "Black to move\n"
-                       "FEN: r1bqkbnr/1pp2ppp/p1p5/4p3/4P3/5N2/PPPP1PPP/RNBQ1RK1 b kq -\n"
+                       "FEN: r1bqkbnr/1pp2ppp/p1p5/4p3/4P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 1 5\n"
                        "qev> ");
     // Nd2 could be either knight; the others are not legal for Black here.
     EXPECT_EQ(console("d4 d5 Nf3 Nf6 Nd2 Nbd2 e8=Q Bxd5 O-O exd5 board\n").substr(Banner.size()),
@@ -114,12 +114,12 @@ TEST(Console, MovesInStandardAlgebraicNotation) {
               "1  R . B Q K B . R\n"
               "   a b c d e f g h\n"
               "Black to move\n"
-              "FEN: rnbqkb1r/ppp1pppp/5n2/3p4/3P4/5N2/PPPNPPPP/R1BQKB1R b KQkq -\n"
+              "FEN: rnbqkb1r/ppp1pppp/5n2/3p4/3P4/5N2/PPPNPPPP/R1BQKB1R b KQkq - 3 3\n"
               "qev> ");
     // A mark of check or mate is allowed.
     const std::string mate = console("f3 e5 g4 Qh4# board\n");
     EXPECT_NE(mate.find("qev> qev> qev> qev> qev> 8  r n b . k b n r\n"), std::string::npos) << mate;
-    EXPECT_NE(mate.find("\nFEN: rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n"), std::string::npos);
+    EXPECT_NE(mate.find("\nFEN: rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\n"), std::string::npos);
 }
 
 // A pawn on b7 that can take the rook on a8: the letter, in either case, names the piece; no
@@ -134,6 +134,7 @@ TEST(Console, PromotionLetterChoosesThePiece) {
     constexpr Case Cases[] = {
         {"b7a8n", 'N'}, {"b7a8b", 'B'}, {"b7a8r", 'R'}, {"b7a8q", 'Q'}, {"b7a8N", 'N'}, {"b7a8B", 'B'},
         {"b7a8R", 'R'}, {"b7a8Q", 'Q'}, {"b7a8", 'Q'},  {"b7a8k", 'Q'}, {"b7a8x", 'Q'}, {"bxa8=N", 'N'},
+        {"bxa8=q", 'Q'}, {"bxa8=r", 'R'}, {"bxa8b", 'B'},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.move);
@@ -149,7 +150,7 @@ TEST(Console, PromotionLetterChoosesThePiece) {
                       "1  R N B Q K B N R\n"
                       "   a b c d e f g h\n"
                       "Black to move\n"
-                      "FEN: " + static_cast<char>(c.piece) + "2qkbnr/2pppppp/2n5/8/8/8/1PPPPPPP/RNBQKBNR b KQk -\n"
+                      "FEN: " + static_cast<char>(c.piece) + "2qkbnr/2pppppp/2n5/8/8/8/1PPPPPPP/RNBQKBNR b KQk - 0 5\n"
                       "qev> ");
     }
 }
