@@ -17,6 +17,7 @@
 #include "frontend/Engine.h"
 #include "frontend/InputLines.h"
 #include "search/Driver.h"
+#include "search/HashTable.h"
 #include "search/Search.h"
 #include "search/TimeControl.h"
 
@@ -432,7 +433,13 @@ bool XBoardSession::dispatch(std::string_view line) {
         // Asked after the analysis ended by itself: no search runs to report on.
     } else if (word == "memory") {
         if (const auto megabytes = parseInt(argument); megabytes && !engine.hashFromArguments) {
-            if (!engine.resizeHash(*megabytes)) std::printf("tellusererror Not enough memory for the table\n");
+            if (!engine.resizeHash(*megabytes)) {
+                std::printf("tellusererror Not enough memory for the table\n");
+            } else if (*megabytes < HashTable::MinMegabytes || *megabytes > HashTable::MaxMegabytes) {
+                // Clamped as --hash is bounded, but said: the user asked for another size.
+                std::printf("tellusererror The table takes %d to %d MiB: it has %d MiB\n", HashTable::MinMegabytes,
+                            HashTable::MaxMegabytes, engine.search->hashTable->megabytes());
+            }
         }
         logLine("memory " + std::to_string(engine.search->hashTable->megabytes()));
     } else if (word == "cores") {

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace qev {
 
 namespace {
@@ -53,27 +55,39 @@ constexpr int BoundShift = 8, BoundBits = 2;
 
 HashTable::HashTable() { resize(DefaultMegabytes); }
 
+HashTable::~HashTable() { release(); }
+
+void HashTable::release() {
+    if (entries != nullptr) munmap(entries, static_cast<std::size_t>(size) * sizeof(HashSlot));
+    entries = nullptr;
+    size = 0;
+}
+
 void HashTable::resize(int megabytes) {
     const int slots = slotsFor(megabytes);
     // The old table goes first, so the two are never held at once.
-    entries.reset();
-    size = 0;
-    try {
-        // Every slot starts as zeros, an empty slot.
-        entries = std::make_unique<HashSlot[]>(slots);
-        size = slots;
-    } catch (const std::bad_alloc&) {
-        if (slots == slotsFor(DefaultMegabytes)) throw;
+    release();
+    const std::size_t bytes = static_cast<std::size_t>(slots) * sizeof(HashSlot);
+    // An anonymous mapping is page-aligned and reads as zeros, every slot empty.
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        if (slots == slotsFor(DefaultMegabytes)) throw std::bad_alloc();
         resize(DefaultMegabytes);
-        throw;
+        throw std::bad_alloc();
     }
+    // No large pages asked for: the search writes slots all over the table, and a large page
+    // costs 2 MiB of zeros at its first write, so a big table would be filled within a move.
+    // Slots are plain words: nothing to construct, and their lifetime starts with the memory.
+    entries = std::launder(static_cast<HashSlot*>(memory));
+    size = slots;
 }
+
 const HashEntry* HashTable::probe(std::uint64_t key) const {
     // Each thread reads into its own copy; the slot itself may change under it at any time.
     thread_local HashEntry found;
     const HashSlot& slot = entries[slotIndex(key)];
-    const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
-    const std::uint64_t check = slot.check.load(std::memory_order_relaxed);
+    const std::uint64_t data = HashSlot::load(slot.data);
+    const std::uint64_t check = HashSlot::load(slot.check);
     if ((check ^ data) != key) return nullptr;
     unpack(key, data, found);
     return &found;
@@ -83,8 +97,8 @@ void HashTable::store(std::uint64_t key, int depth, int score, const Move& move,
     // hashfull counts a slot by its bound.
     assert(bound != NoBound);
     HashSlot& slot = entries[slotIndex(key)];
-    const std::uint64_t oldData = slot.data.load(std::memory_order_relaxed);
-    const std::uint64_t oldKey = slot.check.load(std::memory_order_relaxed) ^ oldData;
+    const std::uint64_t oldData = HashSlot::load(slot.data);
+    const std::uint64_t oldKey = HashSlot::load(slot.check) ^ oldData;
     // A deeper result for the same position is worth more than a fresh shallow one.
     if (static_cast<int>(take(oldData, 0, DepthBits)) > depth && oldKey == key) return;
     const std::uint64_t data = pack(depth, bound, score, move);
@@ -97,16 +111,18 @@ void HashTable::store(std::uint64_t key, int depth, int score, const Move& move,
     assert(back.bestMove == expected && back.depth == static_cast<std::uint8_t>(depth) &&
            back.score == static_cast<std::int16_t>(score) && back.bound == bound);
 #endif
-    slot.check.store(key ^ data, std::memory_order_relaxed);
-    slot.data.store(data, std::memory_order_relaxed);
+    HashSlot::store(slot.check, key ^ data);
+    HashSlot::store(slot.data, data);
 }
 
 void HashTable::store(std::uint64_t key, int depth, int score, int bound) { store(key, depth, score, Move(), bound); }
 
 void HashTable::clear() {
+    // A private anonymous mapping reads as zeros again after its pages are dropped.
+    if (madvise(entries, static_cast<std::size_t>(size) * sizeof(HashSlot), MADV_DONTNEED) == 0) return;
     for (int i = 0; i < size; ++i) {
-        entries[i].check.store(0, std::memory_order_relaxed);
-        entries[i].data.store(0, std::memory_order_relaxed);
+        HashSlot::store(entries[i].check, 0);
+        HashSlot::store(entries[i].data, 0);
     }
 }
 
@@ -116,7 +132,7 @@ int HashTable::hashfull() const {
     int used = 0;
     for (int i = 0; i < sampled; ++i) {
         // Every store writes a bound, so NoBound is a slot untouched since the last clear.
-        const std::uint64_t data = entries[i].data.load(std::memory_order_relaxed);
+        const std::uint64_t data = HashSlot::load(entries[i].data);
         if (take(data, BoundShift, BoundBits) != NoBound) ++used;
     }
     return used * 1000 / sampled;

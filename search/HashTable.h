@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "board/Move.h"
 
@@ -28,14 +29,25 @@ struct HashEntry {
 };
 
 // One slot as the threads of a parallel search share it: the entry packed into one word, and
-// the key folded into a second as key ^ data. Each word is read and written whole (relaxed
-// atomics), so threads never race; a slot torn between two stores gives a key that matches
-// no probe, and reads as a miss. Aligned to 32 bytes so that a slot never straddles two
-// cache lines and 32 MiB hold the 2^20 slots.
+// the key folded into a second as key ^ data. Each word is read and written whole through a
+// relaxed atomic reference, so threads never race; a slot torn between two stores gives a key
+// that matches no probe, and reads as a miss. Plain words, so that memory the system hands
+// out as zeros is a table of empty slots with nothing written. Aligned to 32 bytes so that a
+// slot never straddles two cache lines and 32 MiB hold the 2^20 slots.
 struct alignas(32) HashSlot {
-    std::atomic<std::uint64_t> check{0};
-    std::atomic<std::uint64_t> data{0};
+    std::uint64_t check;
+    std::uint64_t data;
+
+    static std::uint64_t load(const std::uint64_t& word) {
+        // The word itself is never const: only the reference the caller holds is.
+        return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
+    }
+    static void store(std::uint64_t& word, std::uint64_t value) {
+        std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+    }
 };
+static_assert(std::is_trivially_copyable_v<HashSlot> && std::is_trivially_destructible_v<HashSlot>);
+static_assert(std::atomic_ref<std::uint64_t>::required_alignment <= alignof(std::uint64_t));
 
 // Direct-mapped transposition table: one slot per index, no ageing. Its number of slots is
 // a power of two, so the index is a mask of the key.
@@ -48,7 +60,7 @@ public:
     static constexpr int MinMegabytes = 1, MaxMegabytes = 16384;
 
     HashTable();
-    virtual ~HashTable() = default;
+    virtual ~HashTable();
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
 
@@ -62,16 +74,19 @@ public:
         while (static_cast<std::size_t>(slots) * 2 * sizeof(HashSlot) <= bytes) slots *= 2;
         return slots;
     }
-    // Makes the table as large as slotsFor says, every slot empty. Should the memory not be
-    // there, the table keeps its default size and the allocation failure is thrown. Not
-    // while a search runs: a parallel search's threads are all stopped between searches.
+    // Makes the table as large as slotsFor says, every slot empty. The memory comes from the
+    // system as zero pages, touched only when a slot is first written, so even the largest
+    // table is ready at once. Should the memory not be there, the table keeps its default
+    // size and the allocation failure is thrown. Not while a search runs: a parallel
+    // search's threads are all stopped between searches.
     void resize(int megabytes);
     // This thread's copy of the slot of this position, valid until the thread's next probe;
     // null when the slot holds another key (or was torn by two threads' stores).
     const HashEntry* probe(std::uint64_t key) const;
     void store(std::uint64_t key, int depth, int score, const Move& move, int bound);
     void store(std::uint64_t key, int depth, int score, int bound);
-    // Not while a search runs, as resize.
+    // Every slot empty again, at once whatever the size: the pages go back to the system and
+    // come back as zeros when next touched. Not while a search runs, as resize.
     void clear();
     // The table's size in whole MiB.
     int megabytes() const { return static_cast<int>(static_cast<std::size_t>(size) * sizeof(HashSlot) >> 20); }
@@ -80,8 +95,11 @@ public:
     int hashfull() const;
     static constexpr int HashfullSample = 1000;
 
-    std::unique_ptr<HashSlot[]> entries;
-    int size = 0;  // slots
+    HashSlot* entries = nullptr;  // mapped from the system, size slots
+    int size = 0;                 // slots
+
+private:
+    void release();
 };
 
 static_assert(HashTable::slotsFor(HashTable::DefaultMegabytes) == HashTable::Slots);

@@ -140,7 +140,10 @@ TEST(XBoard, CommandsAnswersAndLog) {
          "", "st 2000\nsd 3\ntime 205\notim 500\nsd -2\nst 0\ntime 0\ntime 2147483647\nst 2147483647\n"},
         {"st with a fraction of a second", "st 0.5\nst 1.25\nst 2.\nst .5\nst 1.x\nst -0.5\n", "",
          "st 500\nst 1250\nst 2000\nst 2000\nst 2000\nst 0\n"},
-        {"memory and cores", "memory 64\nmemory 0\ncores 1\ncores x\n", "", "memory 64\nmemory 1\ncores 1\ncores 1\n"},
+        {"memory and cores", "memory 64\nmemory 0\nmemory 100000\ncores 1\ncores x\n",
+         "tellusererror The table takes 1 to 16384 MiB: it has 1 MiB\n"
+         "tellusererror The table takes 1 to 16384 MiB: it has 16384 MiB\n",
+         "memory 64\nmemory 1\nmemory 16384\ncores 1\ncores 1\n"},
         {"feature replies are taken in silence", "accepted ping\nrejected random\n", "", ""},
         {"bad limit numbers keep the limits", "st\nsd x\ntime 5x\notim\nst 2\nsd\notim 300\notim +\n", "",
          "st 180000\nsd 5\ntime 180000\notim 0\nst 2000\nsd 12\notim 300\notim 300\n"},

@@ -114,9 +114,9 @@ TEST_F(HashTableTest, SlotTornBetweenTwoStoresIsAMiss) {
     ASSERT_EQ(table->slotIndex(first), table->slotIndex(second));
     HashSlot& slot = table->entries[table->slotIndex(first)];
     table->store(first, 4, 25, someMove(6, 21), LowerBound);
-    const std::uint64_t firstCheck = slot.check.load();
+    const std::uint64_t firstCheck = slot.check;
     table->store(second, 7, -30, someMove(1, 18), ExactScore);
-    slot.check.store(firstCheck);
+    slot.check = firstCheck;
     EXPECT_EQ(table->probe(first), nullptr);
     EXPECT_EQ(table->probe(second), nullptr);
     // A torn slot holds no deeper entry of either position, so the next store replaces it.
