@@ -9,6 +9,7 @@
 #include "board/Move.h"
 #include "board/San.h"
 #include "frontend/Engine.h"
+#include "tuning/GamePoints.h"
 #include "tuning/TestAndTune.h"
 
 namespace qev {
@@ -323,10 +324,8 @@ EloEstimate estimateElo(int wins, int losses, int draws) {
         return estimate;
     }
     const double score = (wins + 0.5 * draws) / games;
-    // Each game gives 1, 1/2 or 0 points: the variance of one game's points, then of their mean.
-    const double variance = (wins * (1 - score) * (1 - score) + draws * (0.5 - score) * (0.5 - score) +
-                             losses * score * score) / games;
-    const double margin = 1.959963984540054 * std::sqrt(variance / games);
+    // The spread of one game's points, then of their mean; the interval stays around the games' own score.
+    const double margin = 1.959963984540054 * std::sqrt(pointsVariance(wins, draws, losses) / games);
     estimate.score = score;
     estimate.elo = elo(score);
     estimate.low = elo(score - margin);

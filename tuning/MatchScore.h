@@ -77,7 +77,7 @@ Scores scoreFiles(const std::vector<PgnFile>& files);
 struct EloEstimate {
     double score = 0;     // points per game, 0 to 1
     double elo = 0;       // the logistic model's difference for that score; infinite at 0 or 1
-    double low = 0;       // the 95% interval from the trinomial variance of one game's points
+    double low = 0;       // the 95% interval around the score, from pointsVariance (tuning/GamePoints.h)
     double high = 0;
     double superiority = 0;  // likelihood of superiority from wins and losses; NaN without either
 };

@@ -199,7 +199,7 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
         const EloEstimate elo = estimateElo(wins[0], wins[1], played - wins[0] - wins[1]);
         char result[160];
         std::snprintf(result, sizeof result, "after %d games: score %.1f%%, Elo %+.1f (95%% interval %+.1f to %+.1f)\n",
-                      played, 100 * elo.score, elo.elo, elo.low, elo.high);
+                      played, 100 * elo.score, elo.elo + 0.0, elo.low, elo.high);  // no "-0.0" for an even score
         const auto gameCount = [](long count) { return std::to_string(count) + (count == 1 ? " game" : " games"); };
         const long beside = decidingGames != 0 ? played - decidingGames : 0;
         std::string notes;

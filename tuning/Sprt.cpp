@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tuning/GamePoints.h"
+
 namespace qev {
 
 double eloScore(double elo) { return 1.0 / (1.0 + std::pow(10.0, -elo / 400.0)); }
@@ -14,9 +16,7 @@ SprtState sprtState(const SprtTest& test, int wins, int draws, int losses) {
     const double games = wins + draws + losses;
     if (games == 0) return state;
     const double mean = (wins + 0.5 * draws) / games;
-    const double variance =
-        (wins * (1 - mean) * (1 - mean) + draws * (0.5 - mean) * (0.5 - mean) + losses * mean * mean) / games;
-    if (variance <= 0) return state;
+    const double variance = pointsVariance(wins, draws, losses);
     const double s0 = eloScore(test.elo0), s1 = eloScore(test.elo1);
     state.llr = games * (s1 - s0) * (2 * mean - s0 - s1) / (2 * variance);
     if (state.llr >= state.upper) state.decision = SprtDecision::AcceptH1;

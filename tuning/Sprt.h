@@ -28,8 +28,9 @@ double eloScore(double elo);
 
 // The ratio for the games of one player (wins, draws, losses): the normal approximation of
 // the generalised SPRT on the trinomial results, N (s1 - s0) (2 m - s0 - s1) / (2 v), with m
-// the mean and v the variance of one game's points, s0 and s1 the scores of ELO0 and ELO1.
-// Without any spread of the points (no games, or all alike) the ratio is 0.
+// the mean of one game's points, v their variance as pointsVariance estimates it (never 0, so
+// a run of draws moves the ratio game by game rather than leaving it at 0 until the first
+// decisive game), s0 and s1 the scores of ELO0 and ELO1. Without games the ratio is 0.
 SprtState sprtState(const SprtTest& test, int wins, int draws, int losses);
 
 // "H1 accepted", "H0 accepted" or "no decision".

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "support/Process.h"
+#include "support/Texts.h"
 
 namespace qev {
 namespace {
@@ -94,6 +95,41 @@ TEST(Tool, ScoreNamesAFileItCannotScore) {
             EXPECT_NE(result.output.find("note: \"empty.pgn\" is empty\n"), std::string::npos) << result.output;
         }
     }
+}
+
+// Draws alone still leave a spread: a real interval and a ratio that moves, from a PGN's Result
+// tags and from a test run whose games all stop undecided.
+TEST(Tool, ScoreOfDrawsAloneGivesARealIntervalAndRatio) {
+    TempDirectory directory;
+    std::string games;
+    for (int g = 0; g < 10; ++g)
+        games += std::string("[White \"") + (g % 2 == 0 ? "A" : "B") + "\"]\n[Black \"" + (g % 2 == 0 ? "B" : "A") +
+                 "\"]\n[Result \"1/2-1/2\"]\n\n1. e4 e5 1/2-1/2\n\n";
+    testing::writeFile(directory.file("draws.pgn"), games);
+    const auto score = runProcess(QEV_TOOL_BINARY, {"score", "draws.pgn", "--sprt", "0", "20"}, "", directory.path());
+    ASSERT_EQ(score.exitStatus, 0) << score.errors;
+    const std::vector<std::string> table = testing::lines(score.output);
+    ASSERT_EQ(table.size(), 5u) << score.output;
+    // With a win and a loss added to the ten draws the variance of a game is 0.5 / 13:
+    // 0.5 +- 1.96 sqrt(1 / 260) = 0.5 +- 0.121553, +-86.2 Elo; the ratio -10 x 13 (s1 - 0.5)^2 for +20.
+    EXPECT_EQ(table[1], "A          10      0      0     10   50.0%    +0.0     -86.2 to +86.2      -     0");
+    EXPECT_EQ(table[2], "B          10      0      0     10   50.0%    +0.0     -86.2 to +86.2      -     0");
+    EXPECT_EQ(table[4], "SPRT: no decision: LLR -0.107 (bounds -2.944 to 2.944), H0 Elo +0, H1 Elo +20, alpha 0.05, "
+                        "beta 0.05, for A");
+
+    // Games stopped after one move a side are draws: four of them give 0.5 / 7, 0.5 +- 0.261913,
+    // +-202.1 Elo, and the ratio -4 x 7 (s1 - 0.5)^2; the score of the file agrees.
+    const auto run = runProcess(QEV_TOOL_BINARY, {"test", "4", "--moves", "1", "--move-time", "1", "--jobs", "2",
+                                                  "--seed", "1", "--sprt", "0", "20"}, "", directory.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.output.find("SPRT: no decision: LLR -0.023 (bounds -2.944 to 2.944)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("after 4 games: score 50.0%, Elo +0.0 (95% interval -202.1 to +202.1)\n"), std::string::npos)
+        << run.output;
+    const auto file = runProcess(QEV_TOOL_BINARY, {"score", "Testing.pgn", "--moves", "1", "--sprt", "0", "20"}, "",
+                                 directory.path());
+    ASSERT_EQ(file.exitStatus, 0) << file.errors;
+    EXPECT_EQ(testing::lines(file.output)[1], "Engine 1      4      0      0      4   50.0%    +0.0   -202.1 to +202.1      -     0");
+    EXPECT_NE(file.output.find("SPRT: no decision: LLR -0.023 (bounds -2.944 to 2.944)"), std::string::npos) << file.output;
 }
 
 // Each command's --help starts with the very synopsis of the list and describes every option in it.

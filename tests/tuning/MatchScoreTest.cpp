@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,32 +32,40 @@ std::string numbered(const std::vector<std::string>& plies) {
     return text;
 }
 
-TEST(EloEstimate, LogisticScoreWithTrinomialInterval) {
+TEST(EloEstimate, LogisticScoreWithAnIntervalThatNeverCollapses) {
     struct Case {
         int wins, losses, draws;
         double elo, low, high, superiority;
     };
     // Worked out apart from the code: score s, Elo -400 log10(1/s - 1), the interval from
-    // s +- 1.96 sqrt(var / n) with var the mean of (points - s)^2, LOS from wins and losses.
+    // s +- 1.96 sqrt(v / n) with v the variance of one game's points once a win, a draw and a
+    // loss are added to the counts (12, 8, 10: 13, 11, 9 of 33, v = 0.163010), LOS from wins and losses.
     const Case cases[] = {
-        {12, 8, 10, 46.6022, -54.2612, 156.2135, 0.814453},
-        {3, 1, 2, 120.4120, -93.5985, 575.4942, 0.841345},
-        {1, 3, 2, -120.4120, -575.4942, 93.5985, 0.158655},
+        {12, 8, 10, 46.6022, -54.5049, 156.5029, 0.814453},
+        // 4, 3, 2 of 9: mean 5.5 / 9, v = 0.154321, s = 2/3 +- 0.314346.
+        {3, 1, 2, 120.4120, -105.7561, 685.1292, 0.841345},
+        {1, 3, 2, -120.4120, -685.1292, 105.7561, 0.158655},
+        // Draws alone: v = 0.5 / 13, 0.5 +- 1.96 sqrt(1 / 260) = 0.5 +- 0.121553.
+        {0, 0, 10, 0, -86.1884, 86.1884, std::numeric_limits<double>::quiet_NaN()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.wins);
+        SCOPED_TRACE(::testing::Message() << c.wins << " " << c.losses << " " << c.draws);
         const EloEstimate estimate = estimateElo(c.wins, c.losses, c.draws);
         EXPECT_NEAR(estimate.elo, c.elo, 1e-3);
         EXPECT_NEAR(estimate.low, c.low, 1e-3);
         EXPECT_NEAR(estimate.high, c.high, 1e-3);
-        EXPECT_NEAR(estimate.superiority, c.superiority, 1e-5);
+        if (std::isnan(c.superiority)) EXPECT_TRUE(std::isnan(estimate.superiority));  // no win and no loss
+        else EXPECT_NEAR(estimate.superiority, c.superiority, 1e-5);
     }
     // Beyond the reach of the model: an interval past 0 or 1 points is unbounded on that side.
     const EloEstimate lopsided = estimateElo(1, 2, 1);
     EXPECT_TRUE(std::isinf(lopsided.low) && lopsided.low < 0);
-    EXPECT_NEAR(lopsided.high, 221.1663, 1e-3);
-    EXPECT_TRUE(std::isinf(estimateElo(5, 0, 0).elo));
-    EXPECT_TRUE(std::isnan(estimateElo(0, 0, 4).superiority));  // no win and no loss
+    EXPECT_NEAR(lopsided.high, 223.0836, 1e-3);
+    // A clean sweep: infinite Elo, but a bounded low end: 6, 1, 1 of 8, v = 0.121094,
+    // 1 - 1.96 sqrt(v / 5) = 0.694984.
+    const EloEstimate sweep = estimateElo(5, 0, 0);
+    EXPECT_TRUE(std::isinf(sweep.elo) && std::isinf(sweep.high));
+    EXPECT_NEAR(sweep.low, 143.0601, 1e-3);
     EXPECT_TRUE(std::isnan(estimateElo(0, 0, 0).elo));
 }
 
@@ -74,9 +83,10 @@ TEST(MatchScore, CountsResultTagsPerPlayerAndUnfinishedGamesApart) {
     const std::vector<std::string> table = lines(scoreTable(scores));
     ASSERT_EQ(table.size(), 5u);
     EXPECT_EQ(table[0], "player  games   wins losses  draws   score     Elo       95% interval    LOS     *");
-    EXPECT_EQ(table[1], "Alice       6      3      1      2   66.7%  +120.4    -93.6 to +575.5  84.1%     0");
-    EXPECT_EQ(table[2], "Bob         4      1      2      1   37.5%   -88.7     -inf to +221.2  28.2%     1");
-    EXPECT_EQ(table[3], "Carol       4      1      2      1   37.5%   -88.7     -inf to +221.2  28.2%     1");
+    // The intervals of 3-1-2 and 1-2-1 as EloEstimate works them out.
+    EXPECT_EQ(table[1], "Alice       6      3      1      2   66.7%  +120.4   -105.8 to +685.1  84.1%     0");
+    EXPECT_EQ(table[2], "Bob         4      1      2      1   37.5%   -88.7     -inf to +223.1  28.2%     1");
+    EXPECT_EQ(table[3], "Carol       4      1      2      1   37.5%   -88.7     -inf to +223.1  28.2%     1");
     EXPECT_EQ(table[4], "unfinished games (*), not counted above: 1");
 }
 

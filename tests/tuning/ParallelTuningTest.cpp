@@ -399,11 +399,11 @@ TEST(ParallelTest, GamesThatEndBesideTheDecidingPairAreCounted) {
         const char* note;
     };
     const Case cases[] = {
-        // Game 7 ends before game 6, whose pair decides.
-        {{1, 2, 3, 4, 5, 7}, 7, "Engine 1 wins: 4\nEngine 2 wins: 0\nDraws: 3\n",
-         "decided after 6 games; 1 game more that ended beside them is counted too\n"},
-        // Game 8 ends before game 6; game 7 is still being played when 6 decides.
-        {{1, 2, 3, 4, 5, 8}, 6, "Engine 1 wins: 3\nEngine 2 wins: 0\nDraws: 3\n",
+        // Game 11 ends before game 10, whose pair decides.
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, 11, "Engine 1 wins: 6\nEngine 2 wins: 0\nDraws: 5\n",
+         "decided after 10 games; 1 game more that ended beside them is counted too\n"},
+        // Game 12 ends before game 10; game 11 is still being played when 10 decides.
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 12}, 10, "Engine 1 wins: 5\nEngine 2 wins: 0\nDraws: 5\n",
          "1 game that ended after a game the decision cut off is not counted\n"},
     };
     for (const Case& c : cases) {
@@ -412,7 +412,7 @@ TEST(ParallelTest, GamesThatEndBesideTheDecidingPairAreCounted) {
         const auto [file, console] = sequentialTest(colours);
         EXPECT_EQ(occurrences(file, "[Round"), static_cast<std::size_t>(c.games));
         EXPECT_EQ(file.substr(file.size() - std::string(c.totals).size()), c.totals);
-        EXPECT_NE(console.find("SPRT: H1 accepted: LLR 2.995"), std::string::npos) << console;
+        EXPECT_NE(console.find("SPRT: H1 accepted: LLR 3.196"), std::string::npos) << console;
         EXPECT_NE(console.find(c.note), std::string::npos) << console;
         EXPECT_NE(console.find("after " + std::to_string(c.games) + " games: score "), std::string::npos) << console;
     }
@@ -427,10 +427,10 @@ TEST(ParallelTest, SequentialTestStopsAtItsBoundAndClosesTheFileWithTheGamesPlay
         SprtDecision decision;  // as the run gives it to its caller
     };
     const Case cases[] = {
-        // Each won pair adds about 0.998 to the ratio: the third crosses 2.944.
-        {1, 6, "Engine 1 wins: 3\nEngine 2 wins: 0\nDraws: 3\n", "SPRT: H1 accepted: LLR 2.995", SprtDecision::AcceptH1},
-        // One lost pair gives -3.157.
-        {-1, 2, "Engine 1 wins: 0\nEngine 2 wins: 1\nDraws: 1\n", "SPRT: H0 accepted: LLR -3.157", SprtDecision::AcceptH0},
+        // Won pairs: 2.416 after four, 3.196 after the fifth (tests/tuning/SprtTest.cpp works them out).
+        {1, 10, "Engine 1 wins: 5\nEngine 2 wins: 0\nDraws: 5\n", "SPRT: H1 accepted: LLR 3.196", SprtDecision::AcceptH1},
+        // Lost pairs: -1.410 after one, -3.223 after two.
+        {-1, 4, "Engine 1 wins: 0\nEngine 2 wins: 2\nDraws: 2\n", "SPRT: H0 accepted: LLR -3.223", SprtDecision::AcceptH0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verdict);

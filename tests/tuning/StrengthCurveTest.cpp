@@ -37,10 +37,11 @@ TEST(StrengthCurve, TableReadsBackItsCountsAndRefusesOtherLines) {
     const std::string table = strengthTable(points);
     EXPECT_EQ(table,
               "generation  games   wins losses  draws   score     Elo       95% interval\n"
-              // Score 0.1, variance of a game 0.065: the interval's low end falls below a score of 0.
-              "         0     20      1     17      2   10.0%  -381.7     -inf to -228.4\n"
-              // Score 0.525 +- 1.96 x 0.1029: 0.3233 to 0.7267.
-              "         5     20      9      8      3   52.5%   +17.4   -128.3 to +169.9\n"
+              // Score 0.1; counts 2, 3, 18 of 23 (a win, a draw and a loss added) give the variance of a
+              // game 1173 / 23^3 = 0.096408: 0.1 +- 0.136078, the low end below a score of 0.
+              "         0     20      1     17      2   10.0%  -381.7     -inf to -204.0\n"
+              // Counts 10, 4, 9 of 23: variance 2507 / 23^3 = 0.206050, 0.525 +- 1.96 x 0.101501: 0.3261 to 0.7239.
+              "         5     20      9      8      3   52.5%   +17.4   -126.1 to +167.5\n"
               "        10      0      0      0      0       -       -                  -\n");
     std::string error;
     const std::vector<StrengthPoint> read = readStrengthTable(table, error);
