@@ -142,7 +142,8 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
     int running = 0;
     int finished = 0;
     int wins[2] = {0, 0};
-    SprtState sprt;
+    // Before any game the test stands at its start, with its bounds.
+    SprtState sprt = options.sprt ? sprtState(*options.sprt, 0, 0, 0) : SprtState();
     // Writes the games that have ended, in their order; false once a cut-off game is written.
     // Once the ratio has decided, the games that ended beside the deciding pair are still
     // written and counted, up to the first one still being played.
@@ -198,8 +199,9 @@ int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std:
     if (options.sprt) {
         const EloEstimate elo = estimateElo(wins[0], wins[1], played - wins[0] - wins[1]);
         char result[160];
-        std::snprintf(result, sizeof result, "after %d games: score %.1f%%, Elo %+.1f (95%% interval %+.1f to %+.1f)\n",
-                      played, 100 * elo.score, elo.elo + 0.0, elo.low, elo.high);  // no "-0.0" for an even score
+        if (played == 0) std::snprintf(result, sizeof result, "after 0 games: no score\n");
+        else std::snprintf(result, sizeof result, "after %d games: score %.1f%%, Elo %+.1f (95%% interval %+.1f to %+.1f)\n",
+                           played, 100 * elo.score, elo.elo + 0.0, elo.low, elo.high);  // no "-0.0" for an even score
         const auto gameCount = [](long count) { return std::to_string(count) + (count == 1 ? " game" : " games"); };
         const long beside = decidingGames != 0 ? played - decidingGames : 0;
         std::string notes;

@@ -130,6 +130,12 @@ TEST(Tool, ScoreOfDrawsAloneGivesARealIntervalAndRatio) {
     ASSERT_EQ(file.exitStatus, 0) << file.errors;
     EXPECT_EQ(testing::lines(file.output)[1], "Engine 1      4      0      0      4   50.0%    +0.0   -202.1 to +202.1      -     0");
     EXPECT_NE(file.output.find("SPRT: no decision: LLR -0.023 (bounds -2.944 to 2.944)"), std::string::npos) << file.output;
+
+    // No game at all: the test at its start, and no score to give.
+    const auto none = runProcess(QEV_TOOL_BINARY, {"test", "0", "--sprt", "0", "20"}, "", directory.path());
+    ASSERT_EQ(none.exitStatus, 0) << none.errors;
+    EXPECT_NE(none.output.find("SPRT: no decision: LLR 0.000 (bounds -2.944 to 2.944)"), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("after 0 games: no score\n"), std::string::npos) << none.output;
 }
 
 // Each command's --help starts with the very synopsis of the list and describes every option in it.
