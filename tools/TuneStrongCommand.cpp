@@ -197,6 +197,8 @@ int runTuneStrong(int argc, char** argv) {
         run.play.engine1Tapered = tuned;
         run.play.engine2Tapered = start;
         run.play.consoleLines = false;
+        // Standard output holds the fitted set alone, loadable whatever the check decides.
+        run.play.consoleStream = stderr;
         run.play.gameFile = VerifyFileName;
         catchStopSignals();
         WorkerPool pool(program);

@@ -6,9 +6,11 @@
 #   tools/tune-strong.sh SEED [OUT] [OPENINGS]
 #
 # SEED varies the games, the positions drawn and the check's games; OUT (default
-# strong.weights) is written only when the check accepts H1. OPENINGS defaults to the
+# strong.weights) is written only when the check accepts H1, and the fitted set stays in
+# fitted.weights, loadable, whatever the check decides. OPENINGS defaults to the
 # shared file ../shared/openings.pgn beside the repository. The steps' files stay in the
-# directory it prints. GAMES, JOBS, NODES and PULL override the defaults below.
+# directory it prints. GAMES, JOBS, NODES, PULL and VERIFY (the check's most games)
+# override the defaults below.
 # Needs: make build (Release), apt-get install stockfish.
 set -euo pipefail
 
@@ -22,6 +24,7 @@ games=${GAMES:-3000}   # a profile
 jobs=${JOBS:-$(nproc)}
 nodes=${NODES:-5000}
 pull=${PULL:-0.01}
+verify=${VERIFY:-2000}
 [ -x "$tool" ] || { echo "tune-strong: build first (make build)" >&2; exit 2; }
 [ -x "$stockfish" ] || { echo "tune-strong: needs Stockfish (apt-get install stockfish)" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/tune-strong.XXXXXX")
@@ -39,6 +42,13 @@ step "quiet positions, 12 of each game at most"
 step "labels by Stockfish at $nodes nodes"
 "$tool" label positions.txt --engine "$stockfish" --nodes "$nodes" --jobs "$jobs" -o labelled.txt
 step "the fit and its check by play"
-"$tool" tune-strong labelled.txt -o "$out" --jobs "$jobs" --pull "$pull" --verify 2000 --move-time 40 \
-  --openings "$openings" --seed "$seed" > fitted.weights
+status=0
+"$tool" tune-strong labelled.txt -o "$out" --jobs "$jobs" --pull "$pull" --verify "$verify" --move-time 40 \
+  --openings "$openings" --seed "$seed" > fitted.weights || status=$?
+if [ "$status" -ne 0 ]; then
+  kept=""
+  [ -s fitted.weights ] && kept="; the fitted set is in $work/fitted.weights"
+  echo "tune-strong: $out not written (status $status)$kept" >&2
+  exit "$status"
+fi
 step "done: $out"
