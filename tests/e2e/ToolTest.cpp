@@ -189,6 +189,14 @@ TEST(ToolArguments, ErrorsNameTheArgumentAndTheReason) {
         {{"test", "2", "--search=Strong"}, "qev-tool test: --search must be designed or strong, not \"Strong\""},
         {{"selfplay", "2", "--search", ""}, "qev-tool selfplay: --search must be designed or strong, not \"\""},
         {{"evolution", "1", "--search", "3"}, "qev-tool evolution: --search must be designed or strong, not \"3\""},
+        {{"openings"}, "qev-tool openings: LINES is missing"},
+        {{"openings", "0"}, "qev-tool openings: LINES must be an integer from 1 to 100000, not \"0\""},
+        {{"openings", "3", "--plies", "41"}, "qev-tool openings: --plies must be an integer from 1 to 40, not \"41\""},
+        {{"openings", "3", "--margin=-5"}, "qev-tool openings: --margin must be an integer from 0 to 1000, not \"-5\""},
+        {{"openings", "3", "--choice-depth", "0"},
+         "qev-tool openings: --choice-depth must be an integer from 1 to 64, not \"0\""},
+        {{"openings", "3", "--seed", "4294967296"},
+         "qev-tool openings: --seed must be an integer from 0 to 4294967295, not \"4294967296\""},
     };
     TempDirectory directory;
     for (const Case& c : cases) {
