@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # The strong profile's weights from nothing: fresh self-play games of both search profiles
-# from the shared openings with random plies, a few quiet positions of each game, labelled
+# from the repository's openings with random plies, a few quiet positions of each game, labelled
 # by Stockfish's judgement at a fixed node count, the tapered fit, and its check by play.
 #
 #   tools/tune-strong.sh SEED [OUT] [OPENINGS]
 #
 # SEED varies the games, the positions drawn and the check's games; OUT (default
 # strong.weights) is written only when the check accepts H1, and the fitted set stays in
-# fitted.weights, loadable, whatever the check decides. OPENINGS defaults to the
-# shared file ../shared/openings.pgn beside the repository. The steps' files stay in the
-# directory it prints. GAMES, JOBS, NODES, PULL and VERIFY (the check's most games)
-# override the defaults below.
+# fitted.weights, loadable, whatever the check decides. OPENINGS defaults to
+# tuning/openings.pgn; any file --openings reads will do, such as ../shared/openings.pgn,
+# which the shipped set was made from. The steps' files stay in the directory it prints.
+# GAMES, JOBS, NODES, PULL and VERIFY (the check's most games) override the defaults below.
 # Needs: make build (Release), apt-get install stockfish.
 set -euo pipefail
 
 seed=${1:?usage: tools/tune-strong.sh SEED [OUT] [OPENINGS]}
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${2:-strong.weights}")
-openings=$(realpath "${3:-$here/../shared/openings.pgn}")
+openings=$(realpath "${3:-$here/tuning/openings.pgn}")
 tool="$here/build/qev-tool"
 stockfish=$(command -v stockfish || echo /usr/games/stockfish)
 games=${GAMES:-3000}   # a profile

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "board/Board.h"
 #include "frontend/Engine.h"
+#include "support/Process.h"
 #include "tuning/BalancedOpenings.h"
 #include "tuning/Openings.h"
 
@@ -98,6 +100,31 @@ TEST(BalancedOpenings, ARepeatedPositionIsLeftOutAndARunStopsAtItsCandidates) {
     std::set<std::string> positions;
     for (const OpeningLine& line : run.lines) positions.insert(line.fen);
     EXPECT_EQ(positions.size(), run.lines.size());
+}
+
+// The repository's file, the scripts' default, reads as openings: 8-ply lines to distinct
+// positions, each scored within the default margin by the check its comment records.
+TEST(BalancedOpenings, TheRepositoryFileHoldsDistinctLinesWithinTheMargin) {
+    const std::string text = testing::readFile(std::string(QEV_SOURCE_DIR) + "/tuning/openings.pgn");
+    std::vector<std::vector<std::string>> openings;
+    std::string error;
+    ASSERT_TRUE(readOpenings(text, "tuning/openings.pgn", openings, error)) << error;
+    ASSERT_GE(openings.size(), 100u);
+    std::set<std::string> positions;
+    for (const auto& moves : openings) {
+        EXPECT_EQ(moves.size(), 8u);
+        positions.insert(lastPosition(moves));
+    }
+    EXPECT_EQ(positions.size(), openings.size());
+    const OpeningRules defaults;
+    const std::regex comment(R"(\{([+-]?\d+) at depth (\d+)\} \*)");
+    std::size_t scored = 0;
+    for (auto found = std::sregex_iterator(text.begin(), text.end(), comment); found != std::sregex_iterator(); ++found) {
+        EXPECT_LE(std::abs(std::stoi((*found)[1].str())), defaults.margin);
+        EXPECT_EQ(std::stoi((*found)[2].str()), defaults.depth);
+        ++scored;
+    }
+    EXPECT_EQ(scored, openings.size());
 }
 
 }  // namespace
