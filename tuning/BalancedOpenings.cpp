@@ -1,6 +1,7 @@
 #include "tuning/BalancedOpenings.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -29,8 +30,8 @@ constexpr int NoTimeLimit = INT_MAX;
 
 // A strong search with the built-in weights and everything it learns its own: the history and
 // the generator of the tie-breaks, which a search otherwise shares with the whole process, start
-// as a fresh qev-tool search finds them.
-// Made on the heap: the history alone is 32 KiB.
+// as a fresh qev-tool search finds them. Kept on the heap, as boards are: the history alone is
+// 32 KiB.
 struct OwnSearch {
     OwnSearch() : search(std::make_unique<Search>(EvaluationParameters(), builtInTaperedWeights())) {
         search->setProfile(SearchProfile::Strong);
@@ -78,7 +79,8 @@ std::vector<Move> nearBest(Search& search, Board& board, int depth, int margin) 
 
 OpeningLine candidateLine(const OpeningRules& rules, std::uint32_t seed, int number, const Board& keys) {
     OpeningLine line;
-    Board board(keys);
+    const auto made = std::make_unique<Board>(keys);
+    Board& board = *made;
     const auto choice = std::make_unique<OwnSearch>();
     // Raw numbers of a generator the standard defines, so a seed draws the same lines with any
     // standard library.
@@ -101,11 +103,12 @@ OpeningLine candidateLine(const OpeningRules& rules, std::uint32_t seed, int num
     line.fen = board.toFen();
     // The check sees the position as a FEN shows it, without the moves before it, so that
     // qev-tool search gives the very same score.
-    Board check(keys);
+    const auto check = std::make_unique<Board>(keys);
     std::string error;
-    [[maybe_unused]] const bool set = check.setFromFen(line.fen, error);
+    [[maybe_unused]] const bool set = check->setFromFen(line.fen, error);
+    assert(set);
     const auto checker = std::make_unique<OwnSearch>();
-    const SearchOutcome outcome = iterativeDeepening(*checker->search, check, NoTimeLimit, rules.depth, nullptr);
+    const SearchOutcome outcome = iterativeDeepening(*checker->search, *check, NoTimeLimit, rules.depth, nullptr);
     line.score = board.sideToMove == White ? outcome.move.orderMark : -outcome.move.orderMark;
     return line;
 }
