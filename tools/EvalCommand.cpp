@@ -93,8 +93,10 @@ int runEvalSpeed(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration evalRegistration{"eval", "eval [FEN] [--history N]", &runEval};
-const ToolRegistration evalSpeedRegistration{"evalspeed", "evalspeed [SECONDS]", &runEvalSpeed};
+const ToolRegistration evalRegistration{"eval", "eval [FEN] [--history N]",
+    "the static evaluation of a position", &runEval};
+const ToolRegistration evalSpeedRegistration{"evalspeed", "evalspeed [SECONDS]",
+    "evaluations per second over a fixed set of positions", &runEvalSpeed};
 
 }  // namespace
 

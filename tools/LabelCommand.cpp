@@ -109,7 +109,8 @@ int runLabel(int argc, char** argv) {
 }
 
 const ToolRegistration labelRegistration{
-    "label", "label FILE [-o OUT] [--engine COMMAND] [--nodes N] [--jobs J] [--wdl] [--cp] [--timeout S]", &runLabel};
+    "label", "label FILE [-o OUT] [--engine COMMAND] [--nodes N] [--jobs J] [--wdl] [--cp] [--timeout S]",
+    "a labelled position file's positions labelled by a UCI engine's search", &runLabel};
 
 }  // namespace
 

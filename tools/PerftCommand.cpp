@@ -79,9 +79,12 @@ int runDivide(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration movesRegistration{"moves", "moves [FEN]", &runMoves};
-const ToolRegistration perftRegistration{"perft", "perft DEPTH [FEN]", &runPerft};
-const ToolRegistration divideRegistration{"divide", "divide DEPTH [FEN]", &runDivide};
+const ToolRegistration movesRegistration{"moves", "moves [FEN]",
+    "the legal moves of a position, in generation order", &runMoves};
+const ToolRegistration perftRegistration{"perft", "perft DEPTH [FEN]",
+    "the leaf nodes DEPTH plies below a position", &runPerft};
+const ToolRegistration divideRegistration{"divide", "divide DEPTH [FEN]",
+    "perft's count under each root move", &runDivide};
 
 }  // namespace
 

@@ -31,7 +31,8 @@ int runPgn(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration pgnRegistration{"pgn", "pgn FILE... [--moves N]", &runPgn};
+const ToolRegistration pgnRegistration{"pgn", "pgn FILE... [--moves N]",
+    "game files as standard PGN with SAN moves, results and a Termination tag", &runPgn};
 
 }  // namespace
 

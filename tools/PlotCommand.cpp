@@ -61,7 +61,8 @@ int runPlot(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration plotRegistration{"plot", "plot [STATISTICS] [-o SVG]", &runPlot};
+const ToolRegistration plotRegistration{"plot", "plot [STATISTICS] [-o SVG]",
+    "the evolution's statistics as an SVG picture", &runPlot};
 
 }  // namespace
 

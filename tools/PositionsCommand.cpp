@@ -167,7 +167,8 @@ int runPositions(int argc, char** argv) {
 }
 
 const ToolRegistration positionsRegistration{
-    "positions", "positions PGN... [-o FILE] [--per-game N] [--seed S] [--skip P]", &runPositions};
+    "positions", "positions PGN... [-o FILE] [--per-game N] [--seed S] [--skip P]",
+    "a labelled position file of games' quiet positions, labelled by their results", &runPositions};
 
 }  // namespace
 

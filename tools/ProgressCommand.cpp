@@ -109,6 +109,7 @@ const ToolRegistration progressRegistration{
     "progress",
     "progress [STATISTICS] [--games G] [--every B] [--move-time MS] [--moves N] [--jobs N] [--seed S] "
     "[--openings PGN] [--opening-start N] [--random-plies R]",
+    "the strength curve of an evolution: its generations against the defaults",
     &runProgress};
 
 }  // namespace

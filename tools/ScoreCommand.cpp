@@ -60,6 +60,7 @@ int runScore(int argc, char** argv) {
 }
 
 const ToolRegistration scoreRegistration{"score", "score PGN... [--moves N] [--sprt ELO0 ELO1] [--alpha A] [--beta B]",
+    "each player's games, score and Elo with its interval, from game files",
                                          &runScore};
 
 }  // namespace

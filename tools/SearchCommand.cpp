@@ -65,8 +65,10 @@ int runBenchCommand(int argc, char** argv) {
 }
 
 const ToolRegistration searchRegistration{"search", "search DEPTH [FEN] [--threads N] [--search designed|strong]",
+    "one search to a depth: its thinking lines, then its move and score",
                                           &runSearch};
 const ToolRegistration benchRegistration{"bench", "bench [DEPTH] [--threads N] [--search designed|strong]",
+    "the fixed bench, whose node total is the search's signature",
                                          &runBenchCommand};
 
 }  // namespace

@@ -84,6 +84,7 @@ const ToolRegistration selfPlayRegistration{
     "selfplay",
     "selfplay GAMES [--jobs N] [--move-time MS] [--moves N] [--seed S] [--search designed|strong] [--openings PGN] "
     "[--opening-start N] [--random-plies R] [-o PGN] [--commands]",
+    "fresh self-play games as standard PGN, several at once",
     &runSelfPlayCommand};
 
 }  // namespace

@@ -16,9 +16,10 @@ struct PgnFile;
 // Arguments after the subcommand name; returns the exit status.
 using ToolFunction = int (*)(int argc, char** argv);
 
-// A null usage keeps a subcommand out of the usage list: one the tools run themselves.
+// The usage is the command's synopsis, the summary its line in "qev-tool --help". A null usage
+// keeps a subcommand out of both lists: one the tools run themselves.
 struct ToolRegistration {
-    ToolRegistration(const char* name, const char* usage, ToolFunction run);
+    ToolRegistration(const char* name, const char* usage, const char* summary, ToolFunction run);
 };
 
 // Exit status for a bad argument or FEN.

@@ -177,6 +177,7 @@ int runTune(int argc, char** argv) {
 
 const ToolRegistration tuneRegistration{
     "tune", "tune [PGN...] [--positions FILE] [-o WEIGHTS] [--members FILE] [--jobs N] [--step S] [--hold-out H]",
+    "the designed weights fitted to game results or labelled positions",
     &runTune};
 
 }  // namespace

@@ -197,6 +197,8 @@ int runTuneStrong(int argc, char** argv) {
         run.play.engine1Tapered = tuned;
         run.play.engine2Tapered = start;
         run.play.consoleLines = false;
+        // Standard output holds the fitted set alone, loadable whatever the check decides.
+        run.play.consoleStream = stderr;
         run.play.gameFile = VerifyFileName;
         catchStopSignals();
         WorkerPool pool(program);
@@ -229,6 +231,7 @@ const ToolRegistration tuneStrongRegistration{
     "tune-strong POSITIONS... [-o WEIGHTS] [--start WEIGHTS] [--jobs N] [--steps N] [--rate R] [--pull P] [--hold-out H] "
     "[--verify GAMES] [--move-time MS] [--seed S] [--openings PGN] [--opening-start N] "
     "[--random-plies R] [--sprt ELO0 ELO1] [--alpha A] [--beta B]",
+    "the strong profile's tapered weights fitted to labelled positions, checked by play",
     &runTuneStrong};
 
 }  // namespace

@@ -121,10 +121,12 @@ int runPlayGame(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration testRegistration{"test", TestUsage, &runTest};
-const ToolRegistration evolutionRegistration{"evolution", EvolutionUsage, &runEvolution};
+const ToolRegistration testRegistration{"test", TestUsage,
+    "the console's test games, several at once, until a count or a sequential test", &runTest};
+const ToolRegistration evolutionRegistration{"evolution", EvolutionUsage,
+    "the console's evolution of the weights by self-play, several games at once", &runEvolution};
 // Hidden from the usage list: the tools run it.
-const ToolRegistration playGameRegistration{WorkerCommand, nullptr, &runPlayGame};
+const ToolRegistration playGameRegistration{WorkerCommand, nullptr, nullptr, &runPlayGame};
 
 }  // namespace
 

@@ -16,6 +16,7 @@ namespace {
 struct ToolEntry {
     const char* name;
     const char* usage;
+    const char* summary;
     ToolFunction run;
 };
 
@@ -23,18 +24,34 @@ struct ToolEntry {
 ToolEntry registry[32];
 int registryCount = 0;
 
-void printUsage() {
-    std::fprintf(stderr, "usage: qev-tool COMMAND [ARGS]; qev-tool COMMAND --help describes a command\n");
+void sortRegistry() {
     std::sort(registry, registry + registryCount,
               [](const ToolEntry& a, const ToolEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+}
+
+// After a bad command line: every command's synopsis.
+void printUsage() {
+    std::fprintf(stderr, "usage: qev-tool COMMAND [ARGS]; qev-tool COMMAND --help describes a command\n");
+    sortRegistry();
     for (int i = 0; i < registryCount; ++i)
         if (registry[i].usage != nullptr) std::fprintf(stderr, "  qev-tool %s\n", registry[i].usage);
 }
 
+// Asked for: a line for each command.
+void printHelp() {
+    std::printf("usage: qev-tool COMMAND [ARGS]\n"
+                "       qev-tool --help\n"
+                "The developer's tool beside qev; qev-tool COMMAND --help describes a command and its options.\n");
+    sortRegistry();
+    for (int i = 0; i < registryCount; ++i)
+        if (registry[i].usage != nullptr) std::printf("  %-12s %s\n", registry[i].name, registry[i].summary);
+    std::printf("  %-12s %s\n", "-h, --help", "prints this help");
+}
+
 }  // namespace
 
-ToolRegistration::ToolRegistration(const char* name, const char* usage, ToolFunction run) {
-    if (registryCount < static_cast<int>(std::size(registry))) registry[registryCount++] = {name, usage, run};
+ToolRegistration::ToolRegistration(const char* name, const char* usage, const char* summary, ToolFunction run) {
+    if (registryCount < static_cast<int>(std::size(registry))) registry[registryCount++] = {name, usage, summary, run};
 }
 
 bool loadPosition(Board& board, const char* fen) {
@@ -87,6 +104,10 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         printUsage();
         return ToolUsageError;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        printHelp();
+        return 0;
     }
     for (int i = 0; i < registryCount; ++i) {
         if (std::strcmp(argv[1], registry[i].name) == 0) return registry[i].run(argc - 2, argv + 2);

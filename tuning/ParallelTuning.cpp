@@ -117,7 +117,7 @@ int runParallelTest(int games, const ParallelOptions& options, GamePlayer& playe
     if (games < 0) games = 0;
     std::vector<GameOrder> orders = testOrders(games, options);
     std::vector<std::optional<GameReport>> reports(orders.size());
-    ProgressLine progress(options.progress, "test", games, 0);
+    ProgressLine progress(options.progress, "test", games, 0, "games", options.consoleStream);
     try {
         // Created per run, before the first game, so a file that cannot be written costs no game.
         const char* const gameFile = options.gameFile.c_str();
@@ -414,7 +414,8 @@ int EvolutionPlan::play() {
     nextToDraw = a;
     const int firstMatches = std::max(PopulationSize - 1 - a, 0);
     const int totalMatches = generations > 0 ? firstMatches + (generations - 1) * (PopulationSize - 1) : 0;
-    progress = std::make_unique<ProgressLine>(options.progress, "evolution", 2 * totalMatches, totalMatches);
+    progress = std::make_unique<ProgressLine>(options.progress, "evolution", 2 * totalMatches, totalMatches, "games",
+                                              options.consoleStream);
     // Saved first, as before every match, so an interrupted run plays this match again.
     if (generations > 0 && a < PopulationSize - 1) writeMembers(a, *members);
 

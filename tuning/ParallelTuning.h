@@ -4,6 +4,7 @@
 // a one-game-at-a-time run would, so every file reads as that run's would.
 
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,7 +44,10 @@ struct ParallelOptions {
     SearchProfile searchProfile = SearchProfile::Designed;  // of both engines of every game
     std::uint32_t seed = 0;
     bool progress = true;  // the live line on standard error
-    bool consoleLines = true;  // each test game's console lines on standard output
+    bool consoleLines = true;  // each test game's console lines
+    // Where the console lines and a test's closing report go: standard error for a tool whose
+    // standard output is a file.
+    std::FILE* consoleStream = stdout;
     // A test stops once the ratio leaves its bounds after a pair of games.
     std::optional<SprtTest> sprt;
     // A test's engine 1 plays these weights instead of the members file's average, and its

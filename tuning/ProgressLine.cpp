@@ -8,8 +8,10 @@
 
 namespace qev {
 
-ProgressLine::ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches, const char* unit)
-    : shown(shown), terminal(isatty(STDERR_FILENO) == 1), sharedTerminal(terminal && isatty(STDOUT_FILENO) == 1),
+ProgressLine::ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches, const char* unit,
+                           std::FILE* consoleStream)
+    : shown(shown), terminal(isatty(STDERR_FILENO) == 1), consoleStream(consoleStream),
+      sharedTerminal(terminal && isatty(fileno(consoleStream)) == 1),
       tool(tool), unit(unit), totalGames(totalGames), totalMatches(totalMatches), started(nowMilliseconds()) {}
 
 void ProgressLine::console(const std::string& text) {
@@ -18,8 +20,8 @@ void ProgressLine::console(const std::string& text) {
     const char* rest = text.c_str();
     if (lineAdded && *rest == '\n') ++rest;
     lineAdded = false;
-    std::fputs(rest, stdout);
-    std::fflush(stdout);
+    std::fputs(rest, consoleStream);
+    std::fflush(consoleStream);
     if (!text.empty()) consoleLineEnded = text.back() == '\n';
 }
 
@@ -31,8 +33,8 @@ void ProgressLine::update(int gamesDone, int matchesDone) {
     if (!terminal && !changed) return;
     if (sharedTerminal && !consoleLineEnded) {
         // Rewriting the line must not wipe a game's line of dots.
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        std::fputc('\n', consoleStream);
+        std::fflush(consoleStream);
         consoleLineEnded = lineAdded = true;
     }
     const std::int64_t elapsed = nowMilliseconds() - started;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace qev {
@@ -10,9 +11,10 @@ namespace qev {
 // counts other things than games names them in unit.
 class ProgressLine {
 public:
-    ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches, const char* unit = "games");
+    ProgressLine(bool shown, const char* tool, int totalGames, int totalMatches, const char* unit = "games",
+                 std::FILE* consoleStream = stdout);
 
-    // The games' console lines, on standard output.
+    // The games' console lines and the run's report, on consoleStream.
     void console(const std::string& text);
     void update(int gamesDone, int matchesDone);
     // Clears the line before other output reaches the terminal.
@@ -25,7 +27,8 @@ private:
 
     bool shown;
     bool terminal;
-    bool sharedTerminal;  // standard output is a terminal too
+    std::FILE* consoleStream;
+    bool sharedTerminal;  // consoleStream is a terminal too
     bool consoleLineEnded = true;
     bool lineAdded = false;
     const char* tool;

@@ -21,7 +21,8 @@ std::string escaped(const std::string& value) {
     return text;
 }
 
-// The tokens of the move text in SAN with move numbers; empty when a move cannot be played.
+}  // namespace
+
 std::vector<std::string> sanTokens(const std::string& moveText) {
     auto board = std::make_unique<Board>();
     std::vector<std::string> tokens;
@@ -50,8 +51,6 @@ void appendWrapped(std::string& text, const std::vector<std::string>& tokens) {
     }
     text += '\n';
 }
-
-}  // namespace
 
 const char* terminationText(Ending ending) {
     switch (ending) {

@@ -138,6 +138,35 @@ TEST(Tool, ScoreOfDrawsAloneGivesARealIntervalAndRatio) {
     EXPECT_NE(none.output.find("after 0 games: no score\n"), std::string::npos) << none.output;
 }
 
+// Asked for, the list goes to standard output and the exit is clean: a line for every command
+// of the usage list, the worker's command left out as it is there.
+TEST(Tool, HelpListsEveryCommandOnALineOfItsOwn) {
+    const std::vector<std::string> synopses = listedSynopses();
+    ASSERT_GE(synopses.size(), 11u);
+    for (const char* word : {"--help", "-h"}) {
+        SCOPED_TRACE(word);
+        const auto help = runProcess(QEV_TOOL_BINARY, {word}, "");
+        EXPECT_EQ(help.exitStatus, 0);
+        EXPECT_EQ(help.errors, "");
+        EXPECT_EQ(help.output.rfind("usage: qev-tool COMMAND [ARGS]\n", 0), 0u) << help.output;
+        std::vector<std::string> listed;
+        std::istringstream lines(help.output);
+        for (std::string line; std::getline(lines, line);) {
+            // The entries stand two spaces in; the synopsis's second line further.
+            if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+            const std::size_t end = line.find(' ', 2);
+            // A name, then its summary.
+            ASSERT_NE(end, std::string::npos) << line;
+            EXPECT_NE(line.find_first_not_of(' ', end), std::string::npos) << line;
+            listed.push_back(line.substr(2, end - 2));
+        }
+        std::vector<std::string> expected;
+        for (const std::string& synopsis : synopses) expected.push_back(synopsis.substr(0, synopsis.find(' ')));
+        expected.push_back("-h,");
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 // Each command's --help starts with the very synopsis of the list and describes every option in it.
 TEST(ToolArguments, EveryCommandHasHelp) {
     const std::vector<std::string> synopses = listedSynopses();
@@ -202,6 +231,14 @@ TEST(ToolArguments, ErrorsNameTheArgumentAndTheReason) {
         {{"test", "2", "--search=Strong"}, "qev-tool test: --search must be designed or strong, not \"Strong\""},
         {{"selfplay", "2", "--search", ""}, "qev-tool selfplay: --search must be designed or strong, not \"\""},
         {{"evolution", "1", "--search", "3"}, "qev-tool evolution: --search must be designed or strong, not \"3\""},
+        {{"openings"}, "qev-tool openings: LINES is missing"},
+        {{"openings", "0"}, "qev-tool openings: LINES must be an integer from 1 to 100000, not \"0\""},
+        {{"openings", "3", "--plies", "41"}, "qev-tool openings: --plies must be an integer from 1 to 40, not \"41\""},
+        {{"openings", "3", "--margin=-5"}, "qev-tool openings: --margin must be an integer from 0 to 1000, not \"-5\""},
+        {{"openings", "3", "--choice-depth", "0"},
+         "qev-tool openings: --choice-depth must be an integer from 1 to 64, not \"0\""},
+        {{"openings", "3", "--seed", "4294967296"},
+         "qev-tool openings: --seed must be an integer from 0 to 4294967295, not \"4294967296\""},
     };
     TempDirectory directory;
     for (const Case& c : cases) {

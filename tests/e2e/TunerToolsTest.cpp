@@ -93,6 +93,12 @@ TEST(TunerTools, StrongTunerWritesATaperedSetAndOnlyASetItsCheckAccepts) {
         << checked.errors;
     EXPECT_NE(checked.errors.find("checked.weights is not written"), std::string::npos) << checked.errors;
     EXPECT_FALSE(std::filesystem::exists(directory.file("checked.weights")));
+    // The check's report goes to the terminal, so the set on standard output still loads.
+    EXPECT_NE(checked.errors.find("\nSPRT: no decision"), std::string::npos) << checked.errors;
+    testing::writeFile(directory.file("fitted.weights"), checked.output);
+    const auto loaded = runProcess(QEV_BINARY, {"--search", "strong", "--weights", "fitted.weights", "bench", "1"}, "",
+                                   directory.path());
+    EXPECT_EQ(loaded.exitStatus, 0) << loaded.errors << checked.output;
     const std::string games = readFile(directory.file("Verify.pgn"));
     EXPECT_EQ(lines(games)[0], "[Event \"QEVC Test\"]");
     EXPECT_EQ(std::count(games.begin(), games.end(), '*'), 4);  // each game's Result tag and its marker
