@@ -59,7 +59,7 @@ int runProgress(int argc, char** argv) {
     OpeningArguments openings;
     addOpeningOptions(arguments, openings, options.starts);
     if (const auto status = arguments.parse(argc, argv)) return *status;
-    if (const auto status = finishOpeningOptions(arguments, openings, options.moveLimit, options.starts)) return *status;
+    if (const auto status = finishOpeningOptions(arguments, openings, options.moveLimit, SearchProfile::Designed, options.starts)) return *status;
     const std::string input = statistics.value_or(AverageFileName);
     std::vector<StatisticsBlock> blocks;
     if (const auto status = readStatisticsFile(input, blocks)) return *status;

@@ -42,7 +42,7 @@ int runSelfPlayCommand(int argc, char** argv) {
     arguments.option("o", "PGN", "the file of the games (default: standard output)", output);
     arguments.flag("commands", "prints each game's worker command instead of playing the games", commands);
     if (const auto status = arguments.parse(argc, argv)) return *status;
-    if (const auto status = finishOpeningOptions(arguments, openings, options.moveLimit, options.starts)) return *status;
+    if (const auto status = finishOpeningOptions(arguments, openings, options.moveLimit, options.searchProfile, options.starts)) return *status;
     if (commands) {
         std::vector<GameOrder> orders = selfPlayOrders(games, options);
         printWorkerCommands(orders);

@@ -94,7 +94,7 @@ std::optional<int> readArguments(int argc, char** argv, TuneStrongArguments& run
     addOpeningOptions(arguments, run.openings, run.play.starts);
     addSprtOptions(arguments, run.sprt, "the hypotheses of the check (default 0 10)");
     if (const auto status = arguments.parse(argc, argv)) return status;
-    if (const auto status = finishOpeningOptions(arguments, run.openings, 0, run.play.starts)) return status;
+    if (const auto status = finishOpeningOptions(arguments, run.openings, 0, SearchProfile::Strong, run.play.starts)) return status;
     run.play.sprt = run.sprt.test;
     run.play.jobs = run.jobs;
     return std::nullopt;

@@ -62,7 +62,8 @@ std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunAr
                        "stops once the sequential test decides: engine 1 ELO1 (H1) or ELO0 (H0) stronger, "
                        "Elo from -1000 to 1000");
     if (const auto status = arguments.parse(argc, argv)) return status;
-    if (const auto status = finishOpeningOptions(arguments, openings, run.options.moveLimit, run.options.starts))
+    if (const auto status = finishOpeningOptions(arguments, openings, run.options.moveLimit, run.options.searchProfile,
+                                                    run.options.starts))
         return status;
     return finishSprtArguments(arguments, sprt, run.options.sprt);
 }

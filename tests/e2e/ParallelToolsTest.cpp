@@ -298,8 +298,8 @@ TEST(ParallelTools, SearchProfileReachesEveryWorkerCommand) {
         const auto plain = runProcess(QEV_TOOL_BINARY, with({command, "2", "--commands", "--seed", "3"}, Short), "",
                                       directory.path());
         const auto strong = runProcess(
-            QEV_TOOL_BINARY, with({command, "2", "--commands", "--seed", "3", "--search", "strong"}, Short), "",
-            directory.path());
+            QEV_TOOL_BINARY, with({command, "2", "--commands", "--seed", "3", "--search", "strong", "--openings", "none"}, Short),
+            "", directory.path());
         ASSERT_EQ(strong.exitStatus, 0) << strong.errors;
         const std::vector<std::string> plainLines = lines(plain.output), strongLines = lines(strong.output);
         ASSERT_EQ(strongLines.size(), 2u);
@@ -307,6 +307,19 @@ TEST(ParallelTools, SearchProfileReachesEveryWorkerCommand) {
         for (std::size_t g = 0; g < 2; ++g) {
             EXPECT_EQ(plainLines[g].find("--search"), std::string::npos) << plainLines[g];
             EXPECT_EQ(strongLines[g], plainLines[g] + " '--search' 'strong'");
+        }
+        // Without --openings the strong profile, which has no random element, starts each pair
+        // from the next of the built-in openings.
+        const auto opened = runProcess(
+            QEV_TOOL_BINARY, {command, "4", "--commands", "--seed", "3", "--search", "strong", "--moves", "20"}, "",
+            directory.path());
+        ASSERT_EQ(opened.exitStatus, 0) << opened.errors;
+        const std::vector<std::string> openedLines = lines(opened.output);
+        ASSERT_EQ(openedLines.size(), 4u);
+        for (std::size_t g = 0; g < 4; ++g) {
+            const char* firstTwo = g < 2 ? "'--start-moves' 'd2d4,g8f6,b1c3,d7d5,g1f3,e7e6,c1g5,f8b4'"
+                                         : "'--start-moves' 'e2e4,e7e6,d2d3,b8a6,d3d4,g8f6,c1g5,d7d5'";
+            EXPECT_TRUE(openedLines[g].ends_with(firstTwo)) << openedLines[g];
         }
         const auto game = runProcess("/bin/sh", {"-c", strongLines[0]}, "", directory.path());
         EXPECT_EQ(game.exitStatus, 0) << game.errors;
