@@ -35,7 +35,7 @@ test-asan:
 # The parallel search under ThreadSanitizer (build-tsan/, optimised, assertions on): its tests,
 # the table's, the program arguments', the tuners' and the openings' threads, and a short bench on
 # four threads. Any race fails.
-TSAN_TESTS = ParallelSearch|HashTable|HashCutoffs|ProgramArguments|TaperedTuner|PositionTuner|BalancedOpenings
+TSAN_TESTS = ParallelSearch|HashTable|HashCutoffs|ProgramArguments|TaperedTuner|PositionTuner|BalancedOpenings|DataGeneration
 test-tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
 		-DQEV_TSAN=ON $(CMAKE_FLAGS)

@@ -118,8 +118,11 @@ void HashTable::store(std::uint64_t key, int depth, int score, const Move& move,
 void HashTable::store(std::uint64_t key, int depth, int score, int bound) { store(key, depth, score, Move(), bound); }
 
 void HashTable::clear() {
-    // A private anonymous mapping reads as zeros again after its pages are dropped.
-    if (madvise(entries, static_cast<std::size_t>(size) * sizeof(HashSlot), MADV_DONTNEED) == 0) return;
+    // A large table gives its pages back, and a private anonymous mapping reads as zeros again
+    // after that; a small one is written over, which costs less than taking its pages again
+    // one fault at a time as the next search writes to them.
+    const std::size_t bytes = static_cast<std::size_t>(size) * sizeof(HashSlot);
+    if (bytes > LazyClearBytes && madvise(entries, bytes, MADV_DONTNEED) == 0) return;
     for (int i = 0; i < size; ++i) {
         HashSlot::store(entries[i].check, 0);
         HashSlot::store(entries[i].data, 0);

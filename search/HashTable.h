@@ -85,9 +85,11 @@ public:
     const HashEntry* probe(std::uint64_t key) const;
     void store(std::uint64_t key, int depth, int score, const Move& move, int bound);
     void store(std::uint64_t key, int depth, int score, int bound);
-    // Every slot empty again, at once whatever the size: the pages go back to the system and
-    // come back as zeros when next touched. Not while a search runs, as resize.
+    // Every slot empty again: a table larger than LazyClearBytes at once, its pages going back
+    // to the system to come back as zeros when next touched; a smaller one written over. Not
+    // while a search runs, as resize.
     void clear();
+    static constexpr std::size_t LazyClearBytes = std::size_t{256} << 20;
     // The table's size in whole MiB.
     int megabytes() const { return static_cast<int>(static_cast<std::size_t>(size) * sizeof(HashSlot) >> 20); }
     // Permille of the slots in use, sampled from the first HashfullSample (all of a smaller

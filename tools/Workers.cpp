@@ -9,9 +9,6 @@
 
 namespace qev {
 
-namespace {
-
-// A word the shell passes on unchanged.
 std::string shellQuoted(const std::string& word) {
     std::string quoted = "'";
     for (const char c : word) {
@@ -20,8 +17,6 @@ std::string shellQuoted(const std::string& word) {
     }
     return quoted + "'";
 }
-
-}  // namespace
 
 std::string programPath() {
     char path[PATH_MAX];

@@ -12,6 +12,8 @@ namespace qev {
 // This very program, wherever it was started from; empty when it cannot be found.
 std::string programPath();
 int cores();
+// A word the shell passes on unchanged: in single quotes.
+std::string shellQuoted(const std::string& word);
 // One worker command a line, for a tool that runs commands on other machines. Without
 // --start, each game's header gives the time the worker started it; each names its move limit
 // in its record, since its output makes a file of its own.

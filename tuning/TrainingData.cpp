@@ -57,7 +57,7 @@ TrainingRecord packRecord(const TrainingPosition& position) {
         record[8 + i / 2] |= static_cast<std::uint8_t>((position.pieces[i] & 15) << (i % 2 == 0 ? 0 : 4));
     putLittle(record, 24, static_cast<std::uint16_t>(static_cast<std::int16_t>(position.score)), 2);
     record[26] = static_cast<std::uint8_t>(position.result);
-    record[27] = position.blackToMove ? 1 : 0;
+    record[27] = static_cast<std::uint8_t>((position.blackToMove ? 1 : 0) | (position.lastOfGame ? 2 : 0));
     putLittle(record, 28, position.game, 4);
     return record;
 }
@@ -91,11 +91,12 @@ bool unpackRecord(const TrainingRecord& record, TrainingPosition& position, std:
         reason = "a result past 2";
         return false;
     }
-    if ((record[27] & ~1) != 0) {
+    if ((record[27] & ~3) != 0) {
         reason = "reserved bits set";
         return false;
     }
-    position.blackToMove = record[27] == 1;
+    position.blackToMove = (record[27] & 1) != 0;
+    position.lastOfGame = (record[27] & 2) != 0;
     position.game = static_cast<std::uint32_t>(takeLittle(record, 28, 4));
     return true;
 }
@@ -150,7 +151,7 @@ namespace {
 
 std::string tornMessage(const std::string& path, std::uint64_t records, std::uint64_t tornBytes) {
     return path + ": " + std::to_string(tornBytes) + " bytes past its last whole record (record " +
-           std::to_string(records) + " torn); truncate -s " + std::to_string(records * TrainingRecordBytes) + " " +
+           std::to_string(records + 1) + " torn); truncate -s " + std::to_string(records * TrainingRecordBytes) + " " +
            path + " keeps the whole ones";
 }
 
@@ -207,6 +208,21 @@ bool lastTrainingGame(const std::string& path, std::uint32_t& game, std::string&
     std::string reason;
     if (!unpackRecord(record, position, reason)) {
         error = path + ": its last record is no position of this format: " + reason;
+        return false;
+    }
+    if (!position.lastOfGame) {
+        // Back to the last record that ends a game: what follows it is the cut game's.
+        std::uint64_t whole = records - 1;
+        for (; whole > 0; --whole) {
+            TrainingPosition before;
+            if (std::fseek(file.get(), static_cast<long>((whole - 1) * TrainingRecordBytes), SEEK_SET) != 0 ||
+                std::fread(record.data(), 1, record.size(), file.get()) != record.size() ||
+                !unpackRecord(record, before, reason))
+                break;
+            if (before.lastOfGame) break;
+        }
+        error = path + ": its last game (" + std::to_string(position.game) + ") is cut short; truncate -s " +
+                std::to_string(whole * TrainingRecordBytes) + " " + path + " keeps the whole games";
         return false;
     }
     game = position.game;

@@ -8,7 +8,7 @@
 //                 nibble first: colour * 6 + piece (White 0, Black 1; Pawn 0 .. King 5)
 //   bytes 24..25  the search's score in centipawns from White's side (int16)
 //   byte  26      the game's result from White's side: 0 loss, 1 draw, 2 win
-//   byte  27      bit 0: Black to move; the other bits are zero
+//   byte  27      bit 0: Black to move; bit 1: the last position its game kept; the others zero
 //   bytes 28..31  the number of the game, from 0, in the run that wrote it (uint32)
 //
 // A file is whole records only: a length that is not a multiple of 32 is a torn last record.
@@ -31,6 +31,7 @@ struct TrainingPosition {
     std::array<std::uint8_t, MaxRecordPieces> pieces{};  // colour * 6 + piece, by occupied square from a1 up
     int pieceCount = 0;
     bool blackToMove = false;
+    bool lastOfGame = false;  // a file whose last record is not one ends in a game cut short
     int score = 0;   // centipawns, White's side
     int result = 1;  // 0 loss, 1 draw, 2 win, White's side
     std::uint32_t game = 0;
@@ -54,7 +55,8 @@ std::string trainingFen(const TrainingPosition& position);
 bool readTrainingFile(const std::string& path, std::vector<TrainingPosition>& positions, std::string& error);
 // The number of whole records and of the bytes past them, without reading the records.
 bool trainingFileSize(const std::string& path, std::uint64_t& records, std::uint64_t& tornBytes, std::string& error);
-// The game number of the file's last record; false when the file is empty or cannot be read.
+// The game number of the file's last record; false when the file is empty or cannot be read,
+// is torn, or ends in a game cut short (with the length that keeps the whole games).
 bool lastTrainingGame(const std::string& path, std::uint32_t& game, std::string& error);
 
 }  // namespace qev

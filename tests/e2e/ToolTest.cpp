@@ -239,6 +239,14 @@ TEST(ToolArguments, ErrorsNameTheArgumentAndTheReason) {
          "qev-tool openings: --choice-depth must be an integer from 1 to 64, not \"0\""},
         {{"openings", "3", "--seed", "4294967296"},
          "qev-tool openings: --seed must be an integer from 0 to 4294967295, not \"4294967296\""},
+        {{"datagen", "100"}, "qev-tool datagen: -o FILE is required"},
+        {{"datagen", "0", "-o", "d.bin"}, "qev-tool datagen: give POSITIONS, --games G, or both"},
+        {{"datagen", "10", "-o", "d.bin", "--nodes", "50"},
+         "qev-tool datagen: --nodes must be an integer from 100 to 100000000, not \"50\""},
+        {{"datagen", "10", "-o", "d.bin", "--commands"}, "qev-tool datagen: --commands needs --games G"},
+        {{"datagen", "0", "-o", "d.bin", "--games", "5", "--chunk", "2"}, "qev-tool datagen: --chunk goes with --commands"},
+        {{"datagen", "0", "-o", "d.bin", "--first-game", "4294967295", "--games", "2"},
+         "qev-tool datagen: --first-game and --games go past game 4294967295"},
     };
     TempDirectory directory;
     for (const Case& c : cases) {
