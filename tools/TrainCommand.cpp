@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,12 @@ bool readData(const std::vector<std::string>& paths, std::vector<std::vector<Tra
     for (const std::string& path : paths) {
         files.emplace_back();
         std::string error;
+        // A directory opens and seeks as a file would, to a length no file has.
+        std::error_code ignored;
+        if (std::filesystem::is_directory(path, ignored)) {
+            std::fprintf(stderr, "qev-tool: train: %s: a directory, not a training data file\n", path.c_str());
+            return false;
+        }
         if (!readTrainingFile(path, files.back(), error)) {
             std::fprintf(stderr, "qev-tool: train: %s\n", error.c_str());
             return false;
