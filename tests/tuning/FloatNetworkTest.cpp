@@ -69,7 +69,7 @@ TEST(FloatNetwork, AMirroredPositionLooksTheSameToTheSideToMove) {
 
 // White to move with a pawn more: its own pieces as they stand, and from Black's side the
 // enemy's, the board turned.
-TEST(FloatNetwork, FeaturesOfALoneKing) {
+TEST(FloatNetwork, FeaturesAsEachSideSeesThem) {
     auto board = testing::boardFromFen("4k3/8/8/8/8/8/P7/4K3 w - - 0 1");
     const TrainingPosition position = trainingPosition(*board, 0, 1, 0);
     const PositionFeatures features = positionFeatures(position, 8);
