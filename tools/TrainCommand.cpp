@@ -183,13 +183,15 @@ int runTrain(int argc, char** argv) {
     const std::vector<TrainingPosition>& measured = validated ? split.validation : split.training;
     const char* const measure = validated ? "validation" : "training (nothing held out)";
 
+    const double readSeconds = (nowMilliseconds() - start) / 1000.0;
     NetworkTrainer trainer(std::move(network), run.settings, split.training.size());
+    const double startLoss = trainer.loss(measured);
     std::fprintf(stderr,
                  "train: %d neurons a side, %d bucket%s, batch %d, rate %g along a cosine to %g, lambda %g, seed %lld, "
                  "%d threads; %s loss at the start %.6f (read in %.1f s)\n",
                  trainer.network().hidden, trainer.network().buckets, trainer.network().buckets == 1 ? "" : "s",
                  run.settings.batch, rate, rate / 100, lambda, run.seed, run.settings.threads, measure,
-                 trainer.loss(measured), (nowMilliseconds() - start) / 1000.0);
+                 startLoss, readSeconds);
 
     const std::int64_t trainingStart = nowMilliseconds();
     for (int epoch = 1; epoch <= run.settings.epochs; ++epoch) {
