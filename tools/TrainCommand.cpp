@@ -181,7 +181,8 @@ int runTrain(int argc, char** argv) {
     if (const auto status = startingNetwork(run, network)) return *status;
     const bool validated = !split.validation.empty();
     const std::vector<TrainingPosition>& measured = validated ? split.validation : split.training;
-    const char* const measure = validated ? "validation" : "training (nothing held out)";
+    const char* const measure = validated ? "validation" : "training";
+    if (!validated) std::fprintf(stderr, "train: nothing held out: the losses measured are the training positions'\n");
 
     const double readSeconds = (nowMilliseconds() - start) / 1000.0;
     NetworkTrainer trainer(std::move(network), run.settings, split.training.size());
@@ -201,11 +202,13 @@ int runTrain(int argc, char** argv) {
         const double measuredLoss = trainer.loss(measured);
         const double elapsed = (nowMilliseconds() - trainingStart) / 1000.0;
         std::fprintf(stderr,
-                     "train: epoch %d/%d, training loss %.6f, %s loss %.6f, rate %.3g, %.0f positions/s, %s elapsed, "
+                     "train: epoch %d/%d, training loss %.6f, %s %.6f, rate %.3g, %.0f positions/s, %s elapsed, "
                      "about %s left\n",
-                     epoch, run.settings.epochs, trainingLoss, validated ? "validation" : "training", measuredLoss,
-                     trainer.rate(), static_cast<double>(split.training.size()) / epochSeconds, clock(elapsed).c_str(),
+                     epoch, run.settings.epochs, trainingLoss, validated ? "validation loss" : "training loss after it",
+                     measuredLoss, trainer.rate(), static_cast<double>(split.training.size()) / epochSeconds,
+                     clock(elapsed).c_str(),
                      clock(elapsed / epoch * (run.settings.epochs - epoch)).c_str());
+        // Kept up to date, so an interrupted run keeps its last epoch.
         if (!save(run.output, quantizeNetwork(trainer.network()))) return FileWriteStatus;
     }
     const NetworkWeights quantized = quantizeNetwork(trainer.network());
@@ -215,7 +218,6 @@ int runTrain(int argc, char** argv) {
                  "centipawns on average, %.2f at most, over %zu positions\n",
                  measure, report.quantizedLoss, report.floatLoss, report.meanDifference, report.maxDifference,
                  measured.size());
-    if (!save(run.output, quantized)) return FileWriteStatus;
     std::fprintf(stderr, "train: done in %s; network in %s\n", clock((nowMilliseconds() - start) / 1000.0).c_str(),
                  run.output.c_str());
     return 0;

@@ -1,6 +1,7 @@
 #include "tuning/FloatNetwork.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -8,12 +9,6 @@
 #include "tuning/SplitMix.h"
 
 namespace qev {
-
-namespace {
-
-float clipped(float value, float limit) { return std::clamp(value, -limit, limit); }
-
-}  // namespace
 
 FloatNetwork randomNetwork(int hidden, int buckets, std::uint64_t seed) {
     assert(hidden > 0 && buckets > 0);
@@ -32,11 +27,10 @@ FloatNetwork randomNetwork(int hidden, int buckets, std::uint64_t seed) {
 }
 
 void clipNetwork(FloatNetwork& network) {
-    float* const p = network.parameters.data();
-    for (std::size_t i = 0; i < network.outputWeightsAt(); ++i) p[i] = clipped(p[i], FeatureWeightLimit);
-    const float outputLimit = outputWeightLimit(network.hidden);
-    for (std::size_t i = network.outputWeightsAt(); i < network.outputBiasesAt(); ++i) p[i] = clipped(p[i], outputLimit);
-    for (std::size_t i = network.outputBiasesAt(); i < network.size(); ++i) p[i] = clipped(p[i], OutputBiasLimit);
+    for (std::size_t i = 0; i < network.size(); ++i) {
+        const float limit = parameterLimit(network, i);
+        network.parameters[i] = std::clamp(network.parameters[i], -limit, limit);
+    }
 }
 
 PositionFeatures positionFeatures(const TrainingPosition& position, int buckets) {
@@ -44,7 +38,7 @@ PositionFeatures positionFeatures(const TrainingPosition& position, int buckets)
     const int mover = position.blackToMove ? 1 : 0;
     std::uint64_t squares = position.occupied;
     for (int i = 0; i < position.pieceCount; ++i) {
-        const int square = __builtin_ctzll(squares);
+        const int square = std::countr_zero(squares);
         squares &= squares - 1;
         const int colour = position.pieces[i] / 6, piece = position.pieces[i] % 6;
         features.mover[i] = static_cast<std::uint16_t>(featureIndex(mover, colour, piece, square));

@@ -53,7 +53,12 @@ struct FloatNetwork {
 // Seeded random weights: the first layer's small enough that a position's accumulators start
 // mostly inside the clipped range, the biases zero.
 FloatNetwork randomNetwork(int hidden, int buckets, std::uint64_t seed);
-// Keeps every parameter within the limits above.
+// The limit above for the parameter at index; clipNetwork keeps every parameter within its own.
+inline float parameterLimit(const FloatNetwork& network, std::size_t index) {
+    return index < network.outputWeightsAt()  ? FeatureWeightLimit
+           : index < network.outputBiasesAt() ? outputWeightLimit(network.hidden)
+                                              : OutputBiasLimit;
+}
 void clipNetwork(FloatNetwork& network);
 
 // A position's active features from each side's view, the side to move's first, and its bucket.

@@ -156,7 +156,6 @@ void NetworkTrainer::step(std::size_t count) {
 void NetworkTrainer::adam(std::size_t from, std::size_t to, const float* sums, float gradientScale, float rate) {
     const float firstCorrection = 1.0f / (1.0f - static_cast<float>(std::pow(Beta1, static_cast<double>(steps_))));
     const float secondCorrection = 1.0f / (1.0f - static_cast<float>(std::pow(Beta2, static_cast<double>(steps_))));
-    const float outputLimit = outputWeightLimit(network_.hidden);
     float* const p = network_.parameters.data();
     for (std::size_t i = from; i < to; ++i) {
         const float g = sums[i - from] * gradientScale;
@@ -164,9 +163,7 @@ void NetworkTrainer::adam(std::size_t from, std::size_t to, const float* sums, f
         squares_[i] = Beta2 * squares_[i] + (1.0f - Beta2) * g * g;
         const float moved = p[i] - rate * (moments_[i] * firstCorrection) /
                                        (std::sqrt(squares_[i] * secondCorrection) + Epsilon);
-        const float limit = i < network_.outputWeightsAt()  ? FeatureWeightLimit
-                            : i < network_.outputBiasesAt() ? outputLimit
-                                                            : OutputBiasLimit;
+        const float limit = parameterLimit(network_, i);
         p[i] = std::clamp(moved, -limit, limit);
     }
 }

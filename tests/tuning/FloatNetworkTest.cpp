@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -23,7 +24,7 @@ TrainingPosition mirrored(const TrainingPosition& position) {
     codes.fill(-1);
     std::uint64_t squares = position.occupied;
     for (int i = 0; i < position.pieceCount; ++i) {
-        const int square = __builtin_ctzll(squares);
+        const int square = std::countr_zero(squares);
         squares &= squares - 1;
         const int code = position.pieces[i];
         codes[square ^ 56] = code < 6 ? code + 6 : code - 6;
