@@ -175,31 +175,31 @@ double NetworkTrainer::loss(const std::vector<TrainingPosition>& positions) {
 QuantizationReport NetworkTrainer::compare(const NetworkWeights& quantized, const std::vector<TrainingPosition>& positions) {
     const bool withQuantized = quantized.hidden > 0;
     const int blocks = static_cast<int>((positions.size() + MeasureBlock - 1) / MeasureBlock);
-    std::vector<QuantizationReport> parts(blocks);
+    std::vector<QuantizationReport> blockReports(blocks);
     threads_->run(blocks, [&](int block, int thread) {
-        QuantizationReport& part = parts[block];
+        QuantizationReport& sums = blockReports[block];
         float* const scratch = scratch_[thread].data();
         const std::size_t end = std::min(positions.size(), (block + 1) * MeasureBlock);
         for (std::size_t i = block * MeasureBlock; i < end; ++i) {
             const PositionFeatures features = positionFeatures(positions[i], network_.buckets);
             const float output = forward(network_, features, scratch);
             const float target = trainingTarget(positions[i], settings_.lambda);
-            part.floatLoss += positionLoss(output, target).loss;
+            sums.floatLoss += positionLoss(output, target).loss;
             if (!withQuantized) continue;
             const int score = quantizedScore(quantized, features);
             const float predicted = sigmoid(static_cast<float>(score) / ScoreScale);
-            part.quantizedLoss += (predicted - target) * (predicted - target);
+            sums.quantizedLoss += (predicted - target) * (predicted - target);
             const double difference = std::abs(static_cast<double>(output) * TrainedOutputScale - score);
-            part.meanDifference += difference;
-            part.maxDifference = std::max(part.maxDifference, difference);
+            sums.meanDifference += difference;
+            sums.maxDifference = std::max(sums.maxDifference, difference);
         }
     });
     QuantizationReport report;
-    for (const QuantizationReport& part : parts) {
-        report.floatLoss += part.floatLoss;
-        report.quantizedLoss += part.quantizedLoss;
-        report.meanDifference += part.meanDifference;
-        report.maxDifference = std::max(report.maxDifference, part.maxDifference);
+    for (const QuantizationReport& sums : blockReports) {
+        report.floatLoss += sums.floatLoss;
+        report.quantizedLoss += sums.quantizedLoss;
+        report.meanDifference += sums.meanDifference;
+        report.maxDifference = std::max(report.maxDifference, sums.maxDifference);
     }
     if (!positions.empty()) {
         const double count = static_cast<double>(positions.size());

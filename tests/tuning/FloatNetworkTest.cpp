@@ -160,7 +160,7 @@ TEST(FloatNetwork, GradientMatchesFiniteDifferences) {
         ASSERT_NEAR(gradient[i], numeric, 2e-6 + 0.02 * std::abs(numeric));
         checked += gradient[i] != 0;
     }
-    // Most rows are untouched, but most neurons and every output weight took part.
+    // Most rows are untouched, but most neurons and every output weight were checked.
     EXPECT_LT(skipped, static_cast<int>(network.outputWeightsAt()) / 3);
     EXPECT_GT(checked, 20 * Hidden);
 }
