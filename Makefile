@@ -33,9 +33,9 @@ test-asan:
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The parallel search under ThreadSanitizer (build-tsan/, optimised, assertions on): its tests,
-# the table's, the program arguments', the tuners' and the openings' threads, and a short bench on
-# four threads. Any race fails.
-TSAN_TESTS = ParallelSearch|HashTable|HashCutoffs|ProgramArguments|TaperedTuner|PositionTuner|BalancedOpenings|DataGeneration
+# the table's, the program arguments', the tuners', the openings', the data generator's and the
+# network trainer's threads, and a short bench on four threads. Any race fails.
+TSAN_TESTS = ParallelSearch|HashTable|HashCutoffs|ProgramArguments|TaperedTuner|PositionTuner|BalancedOpenings|DataGeneration|NetworkTrainer|ParallelLoop
 test-tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
 		-DQEV_TSAN=ON $(CMAKE_FLAGS)

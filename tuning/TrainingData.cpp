@@ -1,5 +1,7 @@
 #include "tuning/TrainingData.h"
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -133,6 +135,11 @@ std::string trainingFen(const TrainingPosition& position) {
 bool trainingFileSize(const std::string& path, std::uint64_t& records, std::uint64_t& tornBytes, std::string& error) {
     const File file = openForReading(path, error);
     if (!file) return false;
+    struct stat status;
+    if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         error = path + ": cannot find its end";
         return false;

@@ -98,6 +98,8 @@ TEST(TrainingData, TornFilesAndCutGamesAreNamedWithWhatToKeep) {
                          " keeps the whole ones");
     EXPECT_FALSE(readTrainingFile(directory.file("missing.bin"), positions, error));
     EXPECT_EQ(error, directory.file("missing.bin") + ": No such file or directory");
+    EXPECT_FALSE(readTrainingFile(directory.path(), positions, error));
+    EXPECT_EQ(error, directory.path() + ": not a regular file");
 }
 
 }  // namespace
