@@ -99,7 +99,7 @@ TEST(StrongEvaluation, TheSearchBuildsOnTheRootsAccumulator) {
 TEST(DesignedSearch, NeverReadsTheNetwork) {
     const auto nodesOf = [](bool withNetwork) {
         seedRandom(9);
-        auto board = testing::boardFromFen(Positions[1]);
+        auto board = testing::boardFromFen(Positions[0]);
         Search search{EvaluationParameters()};
         // History and tie-breaks of its own, so both searches start alike.
         HistoryTable history = {};
