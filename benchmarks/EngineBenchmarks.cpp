@@ -1,7 +1,8 @@
 // Micro-benchmarks of the hot paths: make/unmake, move generation, the attack test, the
-// evaluation, perft and one fixed search. Run with `make bench`; not part of the tests.
+// evaluation, the network's refresh, update and output, perft and one fixed search. Run with `make bench`; not part of the tests.
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,11 @@
 #include "board/Board.h"
 #include "board/Perft.h"
 #include "board/Random.h"
+#include "eval/AccumulatorStack.h"
 #include "eval/Evaluation.h"
 #include "eval/EvaluationParameters.h"
+#include "eval/Network.h"
+#include "eval/NetworkKernels.h"
 #include "frontend/Engine.h"
 #include "search/Search.h"
 
@@ -128,6 +132,81 @@ void EvaluateTapered(benchmark::State& state) {
     state.SetLabel(position.label);
 }
 BENCHMARK(EvaluateTapered)->DenseRange(0, 3);
+
+// The strong profile's network: seeded random weights, as its speed does not depend on them, with
+// the best kernel set of this processor (second argument 0) or the scalar one (1).
+std::shared_ptr<const Network> benchmarkNetwork(benchmark::State& state) {
+    const NetworkKernels& kernels = state.range(1) == 0 ? bestKernels() : scalarKernels();
+    std::string error;
+    std::shared_ptr<const Network> network = Network::fromWeights(randomNetworkWeights(NetworkHidden, 8, Seed), "random", error, kernels);
+    if (!network) {
+        std::fprintf(stderr, "qev-bench: %s\n", error.c_str());
+        std::abort();
+    }
+    state.SetLabel(std::string(Positions[state.range(0)].label) + " " + kernels.name);
+    return network;
+}
+
+// Both sides' accumulators from the pieces: the root's, or a slot too far from a valid one.
+void NetworkRefresh(benchmark::State& state) {
+    auto board = boardAt(Positions[state.range(0)].fen);
+    const auto network = benchmarkNetwork(state);
+    const auto accumulator = std::make_unique<Accumulator>();
+    for (auto _ : state) {
+        network->refresh(*board, *accumulator);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NetworkRefresh)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+
+// One move's change to both sides' accumulators, for every legal move of the position in turn.
+void NetworkUpdate(benchmark::State& state) {
+    auto board = boardAt(Positions[state.range(0)].fen);
+    const auto network = benchmarkNetwork(state);
+    const auto list = board->generateMoves();
+    const auto before = std::make_unique<Accumulator>(), after = std::make_unique<Accumulator>();
+    network->refresh(*board, *before);
+    for (auto _ : state) {
+        for (int i = 0; i < list->count; ++i) {
+            network->update(*before, list->moves[i], *after);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * list->count);
+}
+BENCHMARK(NetworkUpdate)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+
+// The output layer alone, from an accumulator up to date.
+void NetworkOutput(benchmark::State& state) {
+    auto board = boardAt(Positions[state.range(0)].fen);
+    const auto network = benchmarkNetwork(state);
+    const auto accumulator = std::make_unique<Accumulator>();
+    network->refresh(*board, *accumulator);
+    const int pieces = std::popcount(board->occupied());
+    for (auto _ : state) benchmark::DoNotOptimize(network->evaluate(*accumulator, board->sideToMove, pieces));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NetworkOutput)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+
+// The evaluation call as the search makes it: a move made, its position evaluated (one update
+// from the parent's slot, then the output), the move taken back; for every legal move in turn.
+// Make and unmake are included: MakeUnmake times them alone.
+void NetworkEvaluate(benchmark::State& state) {
+    auto board = boardAt(Positions[state.range(0)].fen);
+    AccumulatorStack stack(benchmarkNetwork(state));
+    const auto list = board->generateMoves();
+    stack.refresh(*board);
+    for (auto _ : state) {
+        for (int i = 0; i < list->count; ++i) {
+            board->makeMove(list->moves[i]);
+            benchmark::DoNotOptimize(stack.evaluate(*board));
+            board->unmakeMove();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * list->count);
+}
+BENCHMARK(NetworkEvaluate)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
 
 // Make, generate and the legality test together; items are leaves.
 void Perft(benchmark::State& state) {

@@ -8,19 +8,6 @@ namespace qev {
 
 namespace {
 
-struct RookMove {
-    int from, to;
-};
-
-// The rook's part of a castling move, by colour and side.
-RookMove castlingRook(int colour, int castling) {
-    const int home = homeRank(colour);
-    return castling == KingSide ? RookMove{home + 7, home + 5} : RookMove{home, home + 3};
-}
-
-// The pawn an en passant capture takes stands beside the capturing pawn's origin.
-int enPassantVictim(const Move& move) { return rankOf(move.from) * 8 + fileOf(move.to); }
-
 int enPassantKeyIndex(int file) { return file == NoEnPassant ? 8 : file; }
 
 }  // namespace

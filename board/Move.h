@@ -11,6 +11,16 @@ namespace qev {
 
 class Board;
 
+struct RookMove {
+    int from, to;
+};
+
+// The rook's part of a castling move, by colour and side.
+inline constexpr RookMove castlingRook(int colour, int castling) {
+    const int home = homeRank(colour);
+    return castling == KingSide ? RookMove{home + 7, home + 5} : RookMove{home, home + 3};
+}
+
 // The generator adds a pawn move's four promotions one right after another, in this order,
 // and parseMove finds the chosen piece by its place here: the two change together.
 inline constexpr std::array<int, 4> PromotionPieces = {Queen, Rook, Bishop, Knight};
@@ -34,6 +44,10 @@ struct Move {
     bool isEmpty() const { return from == to; }
     bool operator==(const Move&) const = default;
 };
+
+// The pawn an en passant capture takes (a capture whose capturedColour is Empty) stands beside
+// the capturing pawn's origin.
+inline constexpr int enPassantVictim(const Move& move) { return rankOf(move.from) * 8 + fileOf(move.to); }
 
 std::string fileText(int square);
 std::string rankText(int square);

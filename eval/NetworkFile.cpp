@@ -51,8 +51,10 @@ bool readNetwork(std::string_view bytes, const std::string& name, NetworkWeights
         error = name + ": " + what;
         return false;
     };
-    if (bytes.size() < HeaderBytes || std::memcmp(bytes.data(), NetworkMagic, sizeof NetworkMagic) != 0)
+    if (bytes.size() < sizeof NetworkMagic || std::memcmp(bytes.data(), NetworkMagic, sizeof NetworkMagic) != 0)
         return fail("not a network file (no QEVNNUE header)");
+    if (bytes.size() < HeaderBytes)
+        return fail(std::to_string(bytes.size()) + " bytes, too few for the header (cut short?)");
     Reader in{bytes, sizeof NetworkMagic};
     const std::uint32_t version = static_cast<std::uint32_t>(in.take(4));
     if (version != NetworkFileVersion)

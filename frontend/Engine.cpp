@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "eval/Network.h"
 #include "eval/WeightsFile.h"
 #include "search/Driver.h"
 #include "search/Search.h"
@@ -13,10 +14,14 @@ Engine* currentEngine = nullptr;
 
 Engine::Engine()
     : search(std::make_unique<Search>(EvaluationParameters(), builtInTaperedWeights())),
-      board(std::make_unique<Board>()) {}
+      board(std::make_unique<Board>()) {
+    search->setNetwork(builtInNetwork());
+}
 
 Engine::Engine(const EvaluationParameters& weights)
-    : search(std::make_unique<Search>(weights)), board(std::make_unique<Board>()) {}
+    : search(std::make_unique<Search>(weights)), board(std::make_unique<Board>()) {
+    search->setNetwork(builtInNetwork());
+}
 
 Engine::~Engine() = default;
 
@@ -68,6 +73,25 @@ void Engine::setWeights(const EvaluationParameters& weights, const TaperedWeight
     if (search->threads() > 1) search->setThreads(search->threads());
     // The table's scores are the old weights'.
     search->hashTable->clear();
+}
+
+bool Engine::loadNetwork(const std::string& choice, std::string& error) {
+    std::shared_ptr<const Network> network;
+    const bool builtIn = choice.empty() || choice == BuiltInNetworkWord;
+    if (builtIn) {
+        network = builtInNetwork();
+    } else if (choice != NoNetworkWord) {
+        network = qev::loadNetwork(choice, error);
+        if (!network) {
+            error = "network file " + error;
+            return false;
+        }
+    }
+    search->setNetwork(std::move(network));
+    networkChoice = builtIn ? BuiltInNetworkWord : choice;
+    // The table's scores are the old evaluation's.
+    search->hashTable->clear();
+    return true;
 }
 
 const char* Engine::resultText(int result) {

@@ -25,12 +25,19 @@ enum GameResult : int {
     inProgress = 7,
 };
 
+// The words the network options take besides a file's path: the network compiled in (none in a
+// build without eval/strong.nnue, which plays the hand-made evaluation), and the hand-made
+// evaluation itself.
+inline constexpr const char* BuiltInNetworkWord = "<built-in>";
+inline constexpr const char* NoNetworkWord = "none";
+
 // One complete player: a board, a search and the state of its game.
 class Engine {
 public:
-    // The built-in weights: the designed set, and the strong profile's tapered set.
+    // The built-in weights: the designed set, and the strong profile's tapered set; the built-in network.
     Engine();
-    // These weights for both profiles: the strong one plays them in both halves.
+    // These weights for both profiles: the strong one plays them in both halves, or the built-in
+    // network, when the build has one.
     explicit Engine(const EvaluationParameters& weights);
     virtual ~Engine();
 
@@ -66,6 +73,13 @@ public:
     // Both profiles' weights from the next search on; the table, whose scores were the old
     // weights', is emptied.
     void setWeights(const EvaluationParameters& weights, const TaperedWeights& tapered);
+    // The strong profile's evaluation from the next search on: a network file's, the built-in
+    // network (an empty choice or BuiltInNetworkWord) or the hand-made one (NoNetworkWord); the
+    // table is emptied. A file that is refused leaves the network as it was, and error says why.
+    // The designed profile never reads a network.
+    bool loadNetwork(const std::string& choice, std::string& error);
+    // The choice in force: BuiltInNetworkWord, NoNetworkWord or a file's path.
+    std::string networkChoice = BuiltInNetworkWord;
 
     std::unique_ptr<Search> search;
     int result = inProgress;

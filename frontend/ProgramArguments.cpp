@@ -43,6 +43,8 @@ void printProgramHelp() {
     std::printf("  --hash MIB      gives the transposition table MIB MiB (%d to %d, default %d)\n",
                 HashTable::MinMegabytes, HashTable::MaxMegabytes, HashTable::DefaultMegabytes);
     std::printf("  --weights FILE  plays with the tunable weights of a weights file\n");
+    std::printf("  --net FILE|none the strong search's evaluation: a network file, or none for the hand-made\n"
+                "                  evaluation (default: the built-in network, where the build has one)\n");
     std::printf("  --search designed|strong\n"
                 "                  searches by the designed rules, the search as it was built (the default),\n"
                 "                  or by the strong ones, for full strength\n");
@@ -80,12 +82,13 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
             }
             continue;
         }
-        if (name != "--threads" && name != "--hash" && name != "--weights" && name != "--search") {
+        if (name != "--threads" && name != "--hash" && name != "--weights" && name != "--net" && name != "--search") {
             error = "unknown argument \"" + std::string(name) + "\"";
             return std::nullopt;
         }
         if (i + 1 >= count) {
             error = std::string(name) + (name == "--weights"  ? " needs a file"
+                                         : name == "--net"    ? " needs a file or none"
                                          : name == "--search" ? " needs designed or strong"
                                                               : " needs a number");
             return std::nullopt;
@@ -93,6 +96,9 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
         const char* value = arguments[++i];
         if (name == "--weights") {
             parsed.weightsFile = value;
+        } else if (name == "--net") {
+            // An empty word would read as the built-in network, which is the default anyway.
+            parsed.network = *value != '\0' ? value : BuiltInNetworkWord;
         } else if (name == "--search") {
             const auto profile = parseSearchProfile(value);
             if (!profile) {
@@ -129,6 +135,7 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
 
 bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine, std::string& error, std::string& note) {
     if (!arguments.weightsFile.empty() && !engine.loadWeights(arguments.weightsFile, error)) return false;
+    if (!arguments.network.empty() && !engine.loadNetwork(arguments.network, error)) return false;
     if (arguments.hashMebibytes != 0 && !engine.resizeHash(arguments.hashMebibytes)) {
         note = "no memory for a table of " + std::to_string(arguments.hashMebibytes) + " MiB; it keeps " +
                std::to_string(HashTable::DefaultMegabytes) + " MiB";

@@ -36,6 +36,8 @@ struct OptionRow {
     std::span<const char* const> choices = {};
     // For options that program arguments may set: the engine's value, announced as the default.
     int (*current)(const Engine& engine) = nullptr;
+    // The same for strings.
+    std::string (*currentText)(const Engine& engine) = nullptr;
 };
 
 // An empty string option, as GUIs write it.
@@ -70,6 +72,15 @@ const OptionRow Options[] = {
          if (!engine.loadWeights(path == EmptyText ? std::string() : std::string(path), error))
              infoString(error + "; the weights stay as they were");
      }},
+    // The strong profile's network: a file, the built-in one (<built-in>, or empty) or none, the
+    // hand-made evaluation.
+    {"EvalFile", OptionType::String, 0, 0, 0, nullptr,
+     [](Engine& engine, std::string_view choice) {
+         std::string error;
+         if (!engine.loadNetwork(choice == EmptyText ? std::string() : std::string(choice), error))
+             infoString(error + "; the network stays " + engine.networkChoice);
+     },
+     {}, nullptr, [](const Engine& engine) { return engine.networkChoice; }},
     // The strong rules for full strength; the designed ones are the search as it was built.
     {"Search", OptionType::Combo, 0, 0, 0,
      [](UciOptions&, Engine& engine, int choice) { engine.setSearchProfile(*parseSearchProfile(SearchChoices[choice])); },
@@ -109,7 +120,9 @@ std::string UciOptions::announcement() const {
                 break;
             case OptionType::Check: text += defaultValue != 0 ? " type check default true" : " type check default false"; break;
             case OptionType::Button: text += " type button"; break;
-            case OptionType::String: text += " type string default " + std::string(EmptyText); break;
+            case OptionType::String:
+                text += " type string default " + (row.currentText != nullptr ? row.currentText(engine) : std::string(EmptyText));
+                break;
             case OptionType::Combo:
                 text += " type combo default " + std::string(row.choices[static_cast<std::size_t>(defaultValue)]);
                 for (const char* choice : row.choices) text += " var " + std::string(choice);

@@ -178,7 +178,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     // The strong profile's pruning reads the static evaluation; it means nothing in check.
     int staticEval = -MateScore;
     if constexpr (strong) {
-        if (!inCheck) staticEval = evaluation->evaluateTapered(board);
+        if (!inCheck) staticEval = strongEvaluation(board);
     }
     // 5a. Reverse futility.
     if constexpr (Rules::reverseFutility) {

@@ -24,7 +24,7 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
         // In check every evasion is searched and a mate counts from the root; otherwise the
         // side to move may stand pat on its evaluation.
         const bool inCheck = board.isAttacked(board.kingSquare[side], side);
-        const int standPat = inCheck ? p - MateScore : evaluation->evaluateTapered(board);
+        const int standPat = inCheck ? p - MateScore : strongEvaluation(board);
         if (!inCheck) {
             if (standPat >= beta) return standPat;
             alpha = std::max(alpha, standPat);

@@ -7,6 +7,8 @@
 
 #include "board/Board.h"
 #include "board/Verification.h"
+#include "eval/AccumulatorStack.h"
+#include "eval/Network.h"
 #include "search/HelperThread.h"
 
 namespace qev {
@@ -66,6 +68,7 @@ int Search::setThreads(int count) {
     for (int number = 1; number < wanted; ++number) {
         helpers.push_back(std::make_unique<HelperThread>(*evaluation, *table, number));
         helpers.back()->search.setProfile(searchProfile);
+        helpers.back()->search.setNetwork(strongNetwork);
     }
     return wanted;
 }
@@ -93,6 +96,19 @@ void Search::setProfile(SearchProfile profile) {
     for (auto& helper : helpers) helper->search.setProfile(profile);
 }
 
+void Search::setNetwork(std::shared_ptr<const Network> network) {
+    // The accumulators are the old network's.
+    accumulators.reset();
+    for (auto& helper : helpers) helper->search.setNetwork(network);
+    strongNetwork = std::move(network);
+}
+
+int Search::strongEvaluation(Board& board) {
+    if (!strongNetwork) return evaluation->evaluateTapered(board);
+    if (!accumulators) accumulators = std::make_unique<AccumulatorStack>(strongNetwork);
+    return static_cast<int>(std::clamp<std::int64_t>(accumulators->evaluate(board), -NetworkScoreLimit, NetworkScoreLimit));
+}
+
 void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::int64_t deadline) {
     ply = 0;
     maxPly = 0;
@@ -104,6 +120,11 @@ void Search::searchIteration(Board& board, int depth, int alpha, int beta, std::
     this->deadline = deadline;
     // The owner's table may have been replaced (resized) since the last call.
     if (hashTable) table = hashTable.get();
+    // The root's accumulator from its pieces: the one every node of the search builds on.
+    if (searchProfile == SearchProfile::Strong && strongNetwork) {
+        if (!accumulators) accumulators = std::make_unique<AccumulatorStack>(strongNetwork);
+        accumulators->refresh(board);
+    }
     int score;
     try {
         score = searchProfile == SearchProfile::Strong ? alphaBetaWith<StrongRules>(board, depth, alpha, beta)

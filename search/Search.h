@@ -20,8 +20,10 @@
 
 namespace qev {
 
+class AccumulatorStack;
 class Board;
 class HelperThread;
+class Network;
 
 // Scores are from the side to move's view; a pawn is 100.
 inline constexpr int MateScore = 10000;
@@ -41,6 +43,9 @@ inline constexpr int GameEndStoredDepth = 12;
 // The side to move tries a null move only with more than this in pieces (king included):
 // the evaluation's endgame threshold, below which zugzwang is common.
 inline constexpr int NullMoveMaterial = tables::EndgameMaterial;
+// The largest static score that is no mate: a network's output is clamped to it, so no weights
+// can make the search take a position for a mate.
+inline constexpr int NetworkScoreLimit = MateBand - 1;
 // A null-move score below this means the opponent threatens mate.
 inline constexpr int MateThreatBound = -4999;
 
@@ -172,8 +177,19 @@ public:
     // Moves made by the helpers of every search since construction.
     std::int64_t helperNodes = 0;
 
+    // The strong profile's network, which the helpers share, read only; null for the hand-made
+    // tapered evaluation. Not while a search runs.
+    void setNetwork(std::shared_ptr<const Network> network);
+    const std::shared_ptr<const Network>& network() const { return strongNetwork; }
+    // The strong profile's static evaluation, from the side to move's view: the network's,
+    // within NetworkScoreLimit, when one is set, the tapered evaluation otherwise.
+    int strongEvaluation(Board& board);
+    // This thread's accumulators, made at its first evaluation by a network.
+    std::unique_ptr<AccumulatorStack> accumulators;
+
 private:
     SearchProfile searchProfile = SearchProfile::Designed;
+    std::shared_ptr<const Network> strongNetwork;
     // Thrown at the clock check and caught in searchIteration, which takes back the path.
     struct Abort {};
 

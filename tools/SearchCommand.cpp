@@ -9,6 +9,7 @@
 #include "frontend/Bench.h"
 #include "frontend/Engine.h"
 #include "search/Search.h"
+#include "tools/NetworkOption.h"
 #include "tools/SearchProfileOption.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
@@ -33,8 +34,11 @@ int runSearch(int argc, char** argv) {
     arguments.option("threads", "N", "the search's threads, 1 to the hardware threads (default 1)", threads, 1,
                      hardwareThreads());
     addSearchProfileOption(arguments, profile);
+    std::string network;
+    addNetworkOption(arguments, network);
     if (const auto status = arguments.parse(argc, argv)) return *status;
     const auto engine = makeFixedEngine();
+    if (const auto status = applyNetworkOption(*engine, network)) return *status;
     engine->setThreads(threads);
     engine->setSearchProfile(profile);
     startFixedGame(*engine);
@@ -56,18 +60,21 @@ int runBenchCommand(int argc, char** argv) {
     arguments.option("threads", "N", "the search's threads, 1 to the hardware threads (default 1); the total then "
                      "counts every thread's moves", threads, 1, hardwareThreads());
     addSearchProfileOption(arguments, profile);
+    std::string network;
+    addNetworkOption(arguments, network);
     if (const auto status = arguments.parse(argc, argv)) return *status;
     const auto engine = makeFixedEngine();
+    if (const auto status = applyNetworkOption(*engine, network)) return *status;
     engine->setThreads(threads);
     engine->setSearchProfile(profile);
     runBench(*engine, depth);
     return 0;
 }
 
-const ToolRegistration searchRegistration{"search", "search DEPTH [FEN] [--threads N] [--search designed|strong]",
+const ToolRegistration searchRegistration{"search", "search DEPTH [FEN] [--threads N] [--search designed|strong] [--net FILE|none]",
     "one search to a depth: its thinking lines, then its move and score",
                                           &runSearch};
-const ToolRegistration benchRegistration{"bench", "bench [DEPTH] [--threads N] [--search designed|strong]",
+const ToolRegistration benchRegistration{"bench", "bench [DEPTH] [--threads N] [--search designed|strong] [--net FILE|none]",
     "the fixed bench, whose node total is the search's signature",
                                          &runBenchCommand};
 

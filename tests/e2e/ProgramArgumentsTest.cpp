@@ -2,16 +2,19 @@
 // through the real binaries. Their node counts depend on the threads' timing, so only the moves are compared.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "eval/EvaluationParameters.h"
+#include "eval/Network.h"
 #include "eval/WeightsFile.h"
 #include "frontend/Engine.h"
 #include "frontend/ProgramArguments.h"
 #include "search/Search.h"
+#include "support/Networks.h"
 #include "support/Process.h"
 #include "support/Texts.h"
 
@@ -23,7 +26,7 @@ using testing::lines;
 using testing::runProcess;
 
 const std::string Usage =
-    "usage: qev [--threads N] [--hash MIB] [--weights FILE] [--search designed|strong]\n"
+    "usage: qev [--threads N] [--hash MIB] [--weights FILE] [--net FILE|none] [--search designed|strong]\n"
     "           [uci | xboard | bench [DEPTH]]\n"
     "       qev --help\n";
 // What the console prints before a protocol mode's first line: its banner and prompt.
@@ -54,6 +57,7 @@ TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
         {{"--threads", "2", "--hash"}, "--hash needs a number"},
         {{"--threads", "2", "4"}, "unknown argument \"4\""},
         {{"--weights"}, "--weights needs a file"},
+        {{"uci", "--net"}, "--net needs a file or none"},
         {{"xboard", "--search"}, "--search needs designed or strong"},
         {{"--search", "fast"}, "--search takes designed or strong, not \"fast\""},
         {{"--search", "Strong"}, "--search takes designed or strong, not \"Strong\""},
@@ -100,6 +104,56 @@ TEST(ProgramArguments, WeightsFromAFile) {
     }
 }
 
+// A network file plays in the strong search from the first search on and the designed search never
+// reads it; none is the hand-made evaluation; a file that is refused ends the program at once.
+TEST(ProgramArguments, NetworkFromAFile) {
+    testing::TempDirectory directory;
+    testing::writeNetwork(directory.file("constant.nnue"), testing::constantNetworkWeights(77));
+    testing::writeFile(directory.file("garbage.nnue"), std::string("QEVNNUE\0abc", 11));
+    const int otherSize = NetworkHidden < MaxNetworkHidden ? NetworkHidden + 32 : NetworkHidden - 32;
+    testing::writeNetwork(directory.file("other.nnue"), randomNetworkWeights(otherSize, 1, 3));
+    const char* const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const std::string position = "xboard\nsetboard " + std::string(fen) + "\npost\nsd 1\ngo\nquit\n";
+    const auto scoreOf = [&](const std::vector<std::string>& args) {
+        const auto result = runProcess(QEV_BINARY, args, position, directory.path());
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(result.output, match, std::regex("\n1 (-?\\d+) "))) << result.output;
+        return match.size() > 1 ? std::stoi(match[1]) : 0;
+    };
+    const auto handMade = [fen] {
+        Engine engine;
+        std::string error;
+        EXPECT_TRUE(engine.loadNetwork(NoNetworkWord, error)) << error;
+        engine.setSearchProfile(SearchProfile::Strong);
+        EXPECT_TRUE(engine.board->setFromFen(fen, error)) << error;
+        return static_cast<int>(engine.think(INT_MAX, 1).orderMark);
+    };
+    // Every position is worth 77 to its side to move and no move of the root checks, so every move
+    // of the root is worth -77 at depth 1.
+    EXPECT_EQ(scoreOf({"--net", "constant.nnue", "--search", "strong"}), -77);
+    EXPECT_EQ(scoreOf({"--search", "strong", "--net", "none"}), handMade());
+    EXPECT_EQ(scoreOf({"--net", "constant.nnue"}), scoreOf({}));
+
+    struct Refused {
+        const char* file;
+        std::string reason;
+    };
+    const Refused refused[] = {
+        {"missing.nnue", "No such file or directory"},
+        {"garbage.nnue", "11 bytes, too few for the header (cut short?)"},
+        {"other.nnue", "a first layer of " + std::to_string(otherSize) + " neurons a side, where this build takes " +
+                           std::to_string(NetworkHidden) + " (CMake's QEV_NETWORK_HIDDEN chooses it)"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.file);
+        const auto result = runProcess(QEV_BINARY, {"--net", r.file, "uci"}, "uci\nquit\n", directory.path());
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, "qev: network file " + std::string(r.file) + ": " + r.reason + "\n");
+    }
+}
+
 TEST(ProgramArguments, ConsoleAndXBoardPlayOnSeveralThreads) {
     auto result = runProcess(QEV_BINARY, {"--threads", "3", "--hash", "1"}, "quit\n");
     EXPECT_EQ(result.exitStatus, 0);
@@ -140,7 +194,7 @@ TEST(ProgramArguments, HelpPrintsTheUsageAndEachCommandAndOption) {
         EXPECT_EQ(result.errors, "");
         ASSERT_TRUE(result.output.starts_with(Usage)) << result.output;
         for (const char* entry : {"uci ", "xboard ", "bench [DEPTH] ", "--threads N ", "--hash MIB ", "--weights FILE ",
-                                  "--search designed|strong\n", "-h, --help "}) {
+                                  "--net FILE|none ", "--search designed|strong\n", "-h, --help "}) {
             EXPECT_NE(result.output.find("\n  " + std::string(entry)), std::string::npos) << entry;
         }
     }

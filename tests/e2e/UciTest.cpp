@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <regex>
 #include <string>
 #include <thread>
@@ -11,9 +12,11 @@
 #include "board/Move.h"
 #include "eval/EvaluationParameters.h"
 #include "eval/WeightsFile.h"
+#include "frontend/Engine.h"
 #include "search/Search.h"
 #include "support/Boards.h"
 #include "support/Dialogue.h"
+#include "support/Networks.h"
 #include "support/Process.h"
 #include "support/Texts.h"
 
@@ -37,6 +40,7 @@ const std::string Handshake =
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name Weights type string default <empty>\n"
+    "option name EvalFile type string default <built-in>\n"
     "option name Search type combo default designed var designed var strong\n"
     "uciok\n";
 const std::string Opening = testing::Banner + "qev> \n" + Handshake;
@@ -392,6 +396,46 @@ TEST(Uci, WeightsOptionPlaysTheFileAndEmptyBringsBackTheBuiltInOnes) {
     ASSERT_EQ(scores.size(), 3u) << uci(input).output;
     EXPECT_EQ(scores[1], scores[0] - 50);
     EXPECT_EQ(scores[2], scores[0]);
+}
+
+// The strong search plays a network file from the next search on; a file that is refused is named
+// in an info string and the network in use stays; none is the hand-made evaluation, <built-in> the
+// network compiled in (the hand-made one too in a build without).
+TEST(Uci, EvalFileOptionPlaysTheNetworkAndKeepsItWhenAFileIsRefused) {
+    TempDirectory directory;
+    const std::string constant = directory.file("constant net.nnue");
+    testing::writeNetwork(constant, testing::constantNetworkWeights(123));
+    const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const auto inProcess = [&fen](const char* network) {
+        Engine engine;
+        std::string error;
+        EXPECT_TRUE(engine.loadNetwork(network, error)) << error;
+        engine.setSearchProfile(SearchProfile::Strong);
+        EXPECT_TRUE(engine.board->setFromFen(fen, error)) << error;
+        return static_cast<int>(engine.think(INT_MAX, 1).orderMark);
+    };
+    const std::string search = "position fen " + fen + "\ngo depth 1\n";
+    const std::string input = "setoption name Search value strong\nsetoption name EvalFile value " + constant + "\n" +
+                              search + "setoption name EvalFile value /nonexistent\n" + search +
+                              "setoption name EvalFile value none\n" + search +
+                              "setoption name EvalFile value <built-in>\n" + search;
+    const Session session = uci(input);
+    std::vector<int> scores;
+    for (const std::string& line : testing::lines(session.output)) {
+        std::smatch match;
+        if (std::regex_search(line, match, std::regex("^info depth 1 .* score cp (-?\\d+) "))) scores.push_back(std::stoi(match[1]));
+    }
+    // Every position is worth 123 to its side to move and no move of the root checks, so every
+    // move of the root is worth -123 at depth 1.
+    EXPECT_EQ(scores, (std::vector<int>{-123, -123, inProcess("none"), inProcess("<built-in>")})) << session.output;
+    EXPECT_NE(session.output.find("\ninfo string network file /nonexistent: No such file or directory; the network "
+                                  "stays " + constant + "\n"),
+              std::string::npos)
+        << session.output;
+    // The handshake names the network the program's arguments chose.
+    const auto result = runProcess(QEV_BINARY, {"--net", constant, "uci"}, "uci\nquit\n");
+    EXPECT_NE(result.output.find("\noption name EvalFile type string default " + constant + "\n"), std::string::npos)
+        << result.output;
 }
 
 TEST(Uci, MultiPVReportsTheBestLinesEachWithAMoveOfItsOwn) {

@@ -9,12 +9,16 @@
 
 #include "board/Board.h"
 #include "board/Random.h"
+#include "eval/AccumulatorStack.h"
+#include "eval/Network.h"
 #include "frontend/Engine.h"
 #include "search/Driver.h"
 #include "search/HashTable.h"
 #include "search/HelperThread.h"
 #include "search/Search.h"
 #include "support/Boards.h"
+#include "support/Networks.h"
+#include "support/Process.h"
 
 namespace qev {
 namespace {
@@ -100,6 +104,31 @@ TEST_F(ParallelSearchTest, StrongProfileSearchesOnEveryThread) {
     const Move mate = engine.think(INT_MAX, 8);
     EXPECT_EQ(moveToText(mate), "a1a8");
     EXPECT_EQ(mate.orderMark, MateScore - 1);
+}
+
+// A network reaches every thread, the helpers made before it and after; each thread brings its
+// own accumulators forward on its own board.
+TEST_F(ParallelSearchTest, StrongProfileGivesEveryThreadTheNetworkAndAccumulatorsOfItsOwn) {
+    testing::TempDirectory directory;
+    testing::writeNetwork(directory.file("net.nnue"), randomNetworkWeights(NetworkHidden, 8, 41));
+    std::string error;
+    ASSERT_TRUE(engine.loadNetwork(directory.file("net.nnue"), error)) << error;
+    engine.setSearchProfile(SearchProfile::Strong);
+    for (const int threads : {Threads, Threads - 1}) {
+        SCOPED_TRACE(threads);
+        engine.setThreads(threads);
+        load("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+        const Move move = engine.think(INT_MAX, 7);
+        EXPECT_FALSE(findLegalMove(*engine.board, move).isEmpty()) << moveToText(move);
+        EXPECT_TRUE(allJoined());
+        ASSERT_NE(engine.search->accumulators, nullptr);
+        for (const auto& helper : engine.search->helpers) {
+            EXPECT_EQ(helper->search.network(), engine.search->network());
+            ASSERT_NE(helper->search.accumulators, nullptr);
+            EXPECT_NE(helper->search.accumulators.get(), engine.search->accumulators.get());
+            EXPECT_GT(helper->search.accumulators->updates, 0);
+        }
+    }
 }
 
 TEST_F(ParallelSearchTest, MateInOneIsFoundAndPlayed) {
