@@ -37,6 +37,7 @@ void printChunkCommands(const DataGenerationOptions& options, std::uint32_t chun
                            std::to_string(options.nodes) + " --seed " + std::to_string(options.seed) +
                            " --random-plies " + std::to_string(randomPlies) + " --jobs 1";
         if (!openingsFile.empty()) line += " --openings " + shellQuoted(openingsFile);
+        if (!options.network.empty()) line += " --net " + shellQuoted(options.network);
         std::printf("%s\n", line.c_str());
     }
 }
@@ -73,6 +74,8 @@ int runDataGen(int argc, char** argv) {
                      firstGame, 0, UINT32_MAX);
     arguments.option("games", "G", "the games to play from the first, 0 for no limit (default 0)", games, 0,
                      UINT32_MAX);
+    arguments.option("net", "FILE", "the engines' network (none: the hand-made evaluation; default: the built-in one)",
+                     options.network);
     OpeningArguments openings;
     addOpeningOptions(arguments, openings, options.starts);
     arguments.flag("commands", "prints a command a chunk of --games instead of playing (see --chunk)", commands);
@@ -88,6 +91,7 @@ int runDataGen(int argc, char** argv) {
     options.positions = static_cast<std::uint64_t>(positions);
     options.games = static_cast<std::uint32_t>(games);
     options.firstGame = static_cast<std::uint32_t>(firstGame);
+    if (std::string error; !dataNetworkLoads(options, error)) return usageError("%s", error.c_str());
     if (commands) {
         printChunkCommands(options, chunk == 0 ? 100 : static_cast<std::uint32_t>(chunk), output,
                            openings.file, options.starts.randomPlies);
@@ -157,7 +161,7 @@ int runDataDump(int argc, char** argv) {
 
 const ToolRegistration dataGenRegistration{
     "datagen",
-    "datagen POSITIONS [-o FILE] [--nodes N] [--seed S] [--jobs J] [--first-game K] [--games G] "
+    "datagen POSITIONS [-o FILE] [--nodes N] [--seed S] [--jobs J] [--first-game K] [--games G] [--net FILE] "
     "[--openings PGN] [--opening-start N] [--random-plies R] [--commands] [--chunk G]",
     "self-play positions of the strong profile with scores and results, the network's data",
     &runDataGen};

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "frontend/Engine.h"
 #include "tools/MoveLimitOptions.h"
 #include "tools/OpeningOptions.h"
 #include "tools/SearchProfileOption.h"
@@ -57,11 +59,26 @@ std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunAr
                      run.options.seed, 0, UINT32_MAX);
     addSearchProfileOption(arguments, run.options.searchProfile);
     if (!evolution) addOpeningOptions(arguments, openings, run.options.starts);
+    if (!evolution) {
+        arguments.option("engine1-net", "FILE",
+                         "engine 1's network with --search strong (none: the hand-made evaluation; default: the "
+                         "built-in one)",
+                         run.options.engine1Network);
+        arguments.option("engine2-net", "FILE", "engine 2's network, as --engine1-net", run.options.engine2Network);
+    }
     if (!evolution)
         addSprtOptions(arguments, sprt,
                        "stops once the sequential test decides: engine 1 ELO1 (H1) or ELO0 (H0) stronger, "
                        "Elo from -1000 to 1000");
     if (const auto status = arguments.parse(argc, argv)) return status;
+    // A network that cannot be loaded is named before any game, not by every worker.
+    for (const std::string* network : {&run.options.engine1Network, &run.options.engine2Network}) {
+        if (network->empty()) continue;
+        if (run.options.searchProfile != SearchProfile::Strong) return arguments.fail("a network goes with --search strong");
+        Engine probe;
+        std::string error;
+        if (!probe.loadNetwork(*network, error)) return usageError("%s", error.c_str());
+    }
     if (const auto status = finishOpeningOptions(arguments, openings, run.options.moveLimit, run.options.searchProfile,
                                                     run.options.starts))
         return status;
@@ -83,7 +100,8 @@ int runWithWorkers(bool evolution, const RunArguments& run) {
 
 constexpr const char* TestUsage =
     "test GAMES [--jobs N] [--commands] [--move-time MS] [--moves N] [--seed S] [--search designed|strong] "
-    "[--openings PGN] [--opening-start N] [--random-plies R] [--sprt ELO0 ELO1] [--alpha A] [--beta B]";
+    "[--openings PGN] [--opening-start N] [--random-plies R] [--engine1-net FILE] [--engine2-net FILE] "
+    "[--sprt ELO0 ELO1] [--alpha A] [--beta B]";
 constexpr const char* EvolutionUsage =
     "evolution GENERATIONS [--jobs N] [--move-time MS] [--moves N] [--seed S] [--search designed|strong]";
 
@@ -117,7 +135,13 @@ int runPlayGame(int argc, char** argv) {
     }
     // Unbuffered: each move reaches the pipe as it is written, so a game cut off keeps its moves.
     std::setvbuf(record, nullptr, _IONBF, 0);
-    playOrder(*order, record);
+    try {
+        playOrder(*order, record);
+    } catch (const std::runtime_error& failure) {
+        std::fprintf(stderr, "qev-tool: %s: %s\n", WorkerCommand, failure.what());
+        std::fclose(record);
+        return 1;
+    }
     std::fclose(record);
     return 0;
 }

@@ -44,8 +44,11 @@ constexpr int DataGameHashMegabytes = 8;
 // An engine of the strong profile, its board at the start with the fixed keys.
 class GameEngine {
 public:
-    GameEngine() : engine(std::make_unique<Engine>()), start(std::make_unique<Board>()) {
+    explicit GameEngine(const std::string& network) : engine(std::make_unique<Engine>()), start(std::make_unique<Board>()) {
         engine->setSearchProfile(SearchProfile::Strong);
+        // Checked by the caller: the run's network loads.
+        std::string error;
+        if (!network.empty()) engine->loadNetwork(network, error);
         // A search of a few thousand nodes fills a small table; a small one stays in the caches.
         engine->resizeHash(DataGameHashMegabytes);
         setFixedKeys(*start);
@@ -144,8 +147,14 @@ std::vector<std::string> startOf(const DataGenerationOptions& options, std::uint
 
 }  // namespace
 
+bool dataNetworkLoads(const DataGenerationOptions& options, std::string& error) {
+    if (options.network.empty()) return true;
+    Engine probe;
+    return probe.loadNetwork(options.network, error);
+}
+
 GeneratedGame playDataGame(const DataGenerationOptions& options, std::uint32_t number) {
-    GameEngine engine;
+    GameEngine engine(options.network);
     return playGame(engine, options, number, startOf(options, number));
 }
 
@@ -180,7 +189,8 @@ bool generateData(const std::string& path, const DataGenerationOptions& options,
     // generator, which the threads must not share.
     const int jobs = std::max(options.jobs, 1);
     std::vector<std::unique_ptr<GameEngine>> engines;
-    for (int j = 0; j < jobs; ++j) engines.push_back(std::make_unique<GameEngine>());
+    if (!dataNetworkLoads(options, error)) return false;
+    for (int j = 0; j < jobs; ++j) engines.push_back(std::make_unique<GameEngine>(options.network));
 
     std::mutex mutex;
     std::condition_variable changed;

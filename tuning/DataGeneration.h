@@ -21,6 +21,7 @@ struct DataGenerationOptions {
     std::uint32_t firstGame = 0; // the number of the first game: a run split over machines
     std::uint32_t games = 0;     // games to play, 0 for as many as the positions take
     std::uint64_t positions = 0; // stop once the file holds this many, 0 for the games' count
+    std::string network;         // the engines' network: a file, "none" for the hand-made evaluation, empty for the built-in one
 };
 
 // The limits of a game, each a named rule so the data's labels can be read with them in mind.
@@ -38,6 +39,9 @@ struct GeneratedGame {
     int plies = 0;
     int result = 1;  // White's side
 };
+
+// The engines' network loads (or is empty); false with the reason.
+bool dataNetworkLoads(const DataGenerationOptions& options, std::string& error);
 
 // Plays game number of a run (its start: the options' openings and random plies for that
 // number and seed) with a fresh engine's search state; deterministic for the options.

@@ -1,5 +1,7 @@
 #include "tuning/GameOrder.h"
 
+#include <stdexcept>
+
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -175,6 +177,8 @@ std::vector<std::string> orderArguments(const GameOrder& order) {
     if (!order.startMoves.empty()) arguments.insert(arguments.end(), {"--start-moves", joined(order.startMoves)});
     if (order.engine1Tapered) arguments.insert(arguments.end(), {"--engine1-tapered", taperedList(*order.engine1Tapered)});
     if (order.engine2Tapered) arguments.insert(arguments.end(), {"--engine2-tapered", taperedList(*order.engine2Tapered)});
+    if (!order.engine1Network.empty()) arguments.insert(arguments.end(), {"--engine1-net", order.engine1Network});
+    if (!order.engine2Network.empty()) arguments.insert(arguments.end(), {"--engine2-net", order.engine2Network});
     return arguments;
 }
 
@@ -199,6 +203,10 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
             good = readTaperedList(value, order.engine1Tapered);
         } else if (option == "--engine2-tapered") {
             good = readTaperedList(value, order.engine2Tapered);
+        } else if (option == "--engine1-net") {
+            order.engine1Network = value;
+        } else if (option == "--engine2-net") {
+            order.engine2Network = value;
         } else if (option == "--engine1-plays") {
             good = colour = value == "white" || value == "black";
             order.engine1White = value == "white";
@@ -269,6 +277,11 @@ OrderEngines orderEngines(const GameOrder& order) {
     if (order.engine2Tapered) engines.engine2->setWeights(order.engine2, *order.engine2Tapered);
     engines.engine1->setSearchProfile(order.searchProfile);
     engines.engine2->setSearchProfile(order.searchProfile);
+    std::string error;
+    if (!order.engine1Network.empty() && !engines.engine1->loadNetwork(order.engine1Network, error))
+        throw std::runtime_error(error);
+    if (!order.engine2Network.empty() && !engines.engine2->loadNetwork(order.engine2Network, error))
+        throw std::runtime_error(error);
     return engines;
 }
 

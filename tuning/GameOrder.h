@@ -26,6 +26,10 @@ struct GameOrder {
     // The strong profile's tapered sets; an engine without one plays its weights in both halves.
     std::optional<TaperedWeights> engine1Tapered;
     std::optional<TaperedWeights> engine2Tapered;
+    // The strong profile's network of each engine: a file's path, "none" for the hand-made
+    // evaluation, empty for the built-in network.
+    std::string engine1Network;
+    std::string engine2Network;
     bool engine1White = true;
     int round = 1;
     std::string whiteName;
@@ -65,7 +69,8 @@ std::string evolutionGameLine(const GameOrder& order, int game);
 std::vector<std::string> orderArguments(const GameOrder& order);
 std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::string& error);
 
-// The game's two engines: each side's weights, and the order's search profile for both.
+// The game's two engines: each side's weights and network, and the order's search profile for
+// both. A network that cannot be loaded throws std::runtime_error with the reason.
 struct OrderEngines {
     std::unique_ptr<Engine> engine1;
     std::unique_ptr<Engine> engine2;

@@ -103,6 +103,8 @@ std::vector<GameOrder> testOrders(int games, const ParallelOptions& options) {
         order.engine1 = average;
         order.engine1Tapered = options.engine1Tapered;
         order.engine2Tapered = options.engine2Tapered;
+        order.engine1Network = options.engine1Network;
+        order.engine2Network = options.engine2Network;
         setLimits(order, options);
         order.seed = draws.nextSeed();
         // Colours alternate, so a pair plays its start with each.

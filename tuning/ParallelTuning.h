@@ -56,6 +56,9 @@ struct ParallelOptions {
     // Both engines' tapered sets for the strong profile, where given.
     std::optional<TaperedWeights> engine1Tapered;
     std::optional<TaperedWeights> engine2Tapered;
+    // Both engines' networks, as a game's order names them (empty: the built-in one).
+    std::string engine1Network;
+    std::string engine2Network;
     std::string gameFile = TestingFileName;
     // Where a test's games start: both games of a pair from the same moves. None by default.
     GameStarts starts;

@@ -329,6 +329,34 @@ TEST(ParallelTools, SearchProfileReachesEveryWorkerCommand) {
 
 using testing::writeFile;
 
+// Each engine's network reaches its workers; one that cannot be loaded is named before any game.
+TEST(ParallelTools, EachEngineOfATestPlaysItsOwnNetwork) {
+    TempDirectory directory;
+    ASSERT_EQ(runProcess(QEV_TOOL_BINARY, {"random-network", "net.nnue"}, "", directory.path()).exitStatus, 0);
+    const std::string net = directory.file("net.nnue");
+    const auto commands = runProcess(QEV_TOOL_BINARY,
+                                     with({"test", "2", "--commands", "--seed", "3", "--search", "strong", "--engine1-net",
+                                           net, "--engine2-net", "none", "--openings", "none"}, Short),
+                                     "", directory.path());
+    ASSERT_EQ(commands.exitStatus, 0) << commands.errors;
+    for (const std::string& line : lines(commands.output))
+        EXPECT_NE(line.find("'--engine1-net' '" + net + "' '--engine2-net' 'none'"), std::string::npos) << line;
+    const auto played = runProcess(QEV_TOOL_BINARY,
+                                   with({"test", "2", "--seed", "3", "--search", "strong", "--engine1-net", net,
+                                         "--engine2-net", "none", "--openings", "none"}, Short),
+                                   "", directory.path());
+    EXPECT_EQ(played.exitStatus, 0) << played.errors;
+    EXPECT_NE(testing::readFile(directory.file("Testing.pgn")).find("Engine 1 wins: "), std::string::npos);
+
+    const auto missing = runProcess(QEV_TOOL_BINARY, {"test", "2", "--search", "strong", "--engine1-net", "missing.nnue"},
+                                    "", directory.path());
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_EQ(missing.errors, "qev-tool: network file missing.nnue: No such file or directory\n");
+    const auto designed = runProcess(QEV_TOOL_BINARY, {"test", "2", "--engine2-net", "none"}, "", directory.path());
+    EXPECT_EQ(designed.exitStatus, 2);
+}
+
+
 TEST(ParallelTools, BothGamesOfAPairBeginWithItsOpening) {
     TempDirectory directory;
     const std::string openings = directory.file("openings.pgn");
