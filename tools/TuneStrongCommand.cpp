@@ -11,6 +11,7 @@
 #include "search/Search.h"
 #include "tools/OpeningOptions.h"
 #include "tools/SprtArguments.h"
+#include "frontend/Engine.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 #include "tools/TunerOptions.h"
@@ -196,6 +197,8 @@ int runTuneStrong(int argc, char** argv) {
         run.play.engine1 = EvaluationParameters();
         run.play.engine1Tapered = tuned;
         run.play.engine2Tapered = start;
+        // The sets are the hand-made evaluation's: a network would not read them.
+        run.play.engine1Network = run.play.engine2Network = NoNetworkWord;
         run.play.consoleLines = false;
         // Standard output holds the fitted set alone, loadable whatever the check decides.
         run.play.consoleStream = stderr;
