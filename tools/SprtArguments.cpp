@@ -1,27 +1,17 @@
 #include "tools/SprtArguments.h"
 
+#include "tools/Tool.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace qev {
 
-namespace {
-
-// The text as a finite real number.
-std::optional<double> readReal(std::string_view text) {
-    const std::string word(text);
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 void addSprtOptions(ToolArguments& arguments, SprtArguments& sprt, const char* sprtHelp) {
     arguments.pairOption("sprt", "ELO0 ELO1", sprtHelp, [&sprt](std::string_view first, std::string_view second) {
-        const auto elo0 = readReal(first), elo1 = readReal(second);
+        const auto elo0 = parseReal(first), elo1 = parseReal(second);
         if (!elo0 || !elo1 || *elo0 >= *elo1 || std::abs(*elo0) > 1000 || std::abs(*elo1) > 1000)
             return std::string("must be two Elo differences ELO0 < ELO1 from -1000 to 1000");
         sprt.test.elo0 = *elo0;
@@ -31,7 +21,7 @@ void addSprtOptions(ToolArguments& arguments, SprtArguments& sprt, const char* s
     });
     const auto errorRate = [&sprt](double& rate) {
         return [&sprt, &rate](std::string_view text) -> std::string {
-            const auto value = readReal(text);
+            const auto value = parseReal(text);
             if (!value || *value <= 0 || *value >= 0.5) return "must be a probability between 0 and 0.5";
             rate = *value;
             sprt.errorRateGiven = true;

@@ -29,6 +29,8 @@ inline constexpr int ToolUsageError = 2;
 // prints the reason and returns false on a bad FEN.
 bool loadPosition(Board& board, const char* fen);
 std::optional<long long> parseInteger(std::string_view text);
+// The whole text as a finite real number.
+std::optional<double> parseReal(std::string_view text);
 // The whole of a file; false with the reason when it cannot be read (a directory included).
 bool readWholeFile(const char* path, std::string& text, std::string& reason);
 // The games of game files, those without a move limit of their own given moveLimit (0: none).

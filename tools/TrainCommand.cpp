@@ -38,18 +38,10 @@ struct TrainArguments {
     long long seed = 1;
 };
 
-std::optional<double> readReal(std::string_view text) {
-    const std::string word(text);
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 // A real option within [low, high]; above low, not at it, when aboveLow says so.
 ToolArguments::Reader realReader(double& into, double low, double high, bool aboveLow, const char* range) {
     return [&into, low, high, aboveLow, range](std::string_view text) -> std::string {
-        const auto value = readReal(text);
+        const auto value = parseReal(text);
         if (!value || *value < low || *value > high || (aboveLow && *value == low)) return std::string("must be ") + range;
         into = *value;
         return {};

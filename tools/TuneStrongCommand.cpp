@@ -47,10 +47,8 @@ struct TuneStrongArguments {
 constexpr const char* VerifyFileName = "Verify.pgn";
 
 std::optional<double> readReal(std::string_view text, double low, double high) {
-    const std::string copy(text);
-    char* end = nullptr;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (copy.empty() || end != copy.c_str() + copy.size() || !(value >= low && value <= high)) return std::nullopt;
+    const auto value = parseReal(text);
+    if (!value || !(*value >= low && *value <= high)) return std::nullopt;
     return value;
 }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -68,6 +69,14 @@ std::optional<long long> parseInteger(std::string_view text) {
     const auto number = readDecimal(text);
     if (!number || number->tooLarge) return std::nullopt;
     return number->value;
+}
+
+std::optional<double> parseReal(std::string_view text) {
+    const std::string word(text);
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 bool readWholeFile(const char* path, std::string& text, std::string& reason) {
