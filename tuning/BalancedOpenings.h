@@ -20,7 +20,7 @@ struct OpeningRules {
     // scored within choiceMargin centipawns of the best.
     int choiceDepth = 8;
     int choiceMargin = 20;
-    // The check of the last position: the search "qev-tool search depth FEN --search strong"
+    // The check of the last position: the search "qev-tool search depth FEN --search strong --net none"
     // makes, kept when its score is at most margin centipawns from even.
     int depth = 12;
     int margin = 50;

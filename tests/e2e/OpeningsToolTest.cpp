@@ -48,7 +48,7 @@ TEST(OpeningsTool, WritesLinesThatReadBackScoredAsTheSearchToolScoresThem) {
         ASSERT_EQ(openings[i].size(), 3u);
         auto board = std::make_unique<Board>();
         for (const std::string& move : openings[i]) board->makeMove(parseMove(*board, move));
-        const auto searched = runProcess(QEV_TOOL_BINARY, {"search", "5", board->toFen(), "--search", "strong"}, "");
+        const auto searched = runProcess(QEV_TOOL_BINARY, {"search", "5", board->toFen(), "--search", "strong", "--net", "none"}, "");
         std::smatch result;
         ASSERT_TRUE(std::regex_search(searched.output, result, std::regex(R"(\nbestmove \S+ score (-?\d+)\n$)")))
             << searched.output;

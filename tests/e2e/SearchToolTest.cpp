@@ -68,7 +68,8 @@ TEST(SearchTool, BenchAtDepthFiveGivesItsSignature) {
 }
 
 TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
-    // The strong profile is deterministic too: a changed margin, reduction or order shows here.
+    // The strong profile is deterministic too: a changed margin, reduction or order shows here,
+    // with the hand-made evaluation, which no network file changes.
     const std::vector<std::string> expected = {
         "1 bestmove e2e4 score 30 depth 9 nodes 63051",    "2 bestmove c1d2 score 53 depth 9 nodes 58847",
         "3 bestmove c4d5 score 18 depth 9 nodes 32392",    "4 bestmove d5f6 score 9997 depth 3 nodes 872",
@@ -76,10 +77,13 @@ TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
         "7 bestmove e1d2 score 117 depth 9 nodes 6969",    "8 bestmove f2f4 score 12 depth 9 nodes 13613",
         "9 bestmove b2b4 score 176 depth 9 nodes 13233",
     };
-    const auto output = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong"}, "").output);
+    const auto output = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong", "--net", "none"}, "").output);
     ASSERT_EQ(output.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(output[i], expected[i]);
     EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(225420 nodes \d+ ms \d+ nps)"))) << output.back();
+    // With the built-in network, the signature of the shipped file: it changes with the file.
+    const auto shipped = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong"}, "").output);
+    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(236741 nodes \d+ ms \d+ nps)"))) << shipped.back();
 }
 
 TEST(SearchTool, EveryVariationPlaysFromTheRootAndStartsWithTheMove) {
