@@ -32,6 +32,15 @@ const std::string Usage =
 // What the console prints before a protocol mode's first line: its banner and prompt.
 const std::string ConsoleOpening = Banner + "qev> ";
 
+// The score of the first thinking line qev prints, given these arguments and this XBoard input.
+int firstScore(const std::vector<std::string>& args, const std::string& input, const std::string& directory) {
+    const auto result = runProcess(QEV_BINARY, args, input, directory);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(result.output, match, std::regex("\n1 (-?\\d+) "))) << result.output;
+    return match.size() > 1 ? std::stoi(match[1]) : 0;
+}
+
 TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -86,13 +95,7 @@ TEST(ProgramArguments, WeightsFromAFile) {
     }
     // Doubled pawns for White: the static score differs by the weight's change.
     const std::string position = "xboard\nsetboard 4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1\npost\nsd 1\ngo\nquit\n";
-    const auto scoreOf = [&](const std::vector<std::string>& args) {
-        const auto result = runProcess(QEV_BINARY, args, position, directory.path());
-        EXPECT_EQ(result.exitStatus, 0) << result.errors;
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(result.output, match, std::regex("\n1 (-?\\d+) "))) << result.output;
-        return match.size() > 1 ? std::stoi(match[1]) : 0;
-    };
+    const auto scoreOf = [&](const std::vector<std::string>& args) { return firstScore(args, position, directory.path()); };
     EXPECT_EQ(scoreOf({"--weights", "weights.txt"}), scoreOf({}) - 50);
 
     for (const char* file : {"missing.txt", "bad.txt"}) {
@@ -114,13 +117,7 @@ TEST(ProgramArguments, NetworkFromAFile) {
     testing::writeNetwork(directory.file("other.nnue"), randomNetworkWeights(otherSize, 1, 3));
     const char* const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     const std::string position = "xboard\nsetboard " + std::string(fen) + "\npost\nsd 1\ngo\nquit\n";
-    const auto scoreOf = [&](const std::vector<std::string>& args) {
-        const auto result = runProcess(QEV_BINARY, args, position, directory.path());
-        EXPECT_EQ(result.exitStatus, 0) << result.errors;
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(result.output, match, std::regex("\n1 (-?\\d+) "))) << result.output;
-        return match.size() > 1 ? std::stoi(match[1]) : 0;
-    };
+    const auto scoreOf = [&](const std::vector<std::string>& args) { return firstScore(args, position, directory.path()); };
     const auto handMade = [fen] {
         Engine engine;
         std::string error;
