@@ -9,7 +9,8 @@
 # network's check accepts H1. WORK (default network-work, beside the working directory) keeps the
 # steps' files; run again with the same SEED and WORK, the script goes on where it stopped: each
 # data file is appended to from its last whole game, and a step whose file is there is not done
-# again. POSITIONS (default 20000000 a generation), NODES (5000), EPOCHS (10), JOBS (every core),
+# again. POSITIONS (generation 1's positions, default 20000000), POSITIONS2 (generation 2's, default
+# half of POSITIONS), NODES (5000), EPOCHS (10), BUCKETS (output buckets, 8), JOBS (every core),
 # GAMES (the checks' most games, 2000) and MOVETIME (their milliseconds a move, 40) override the
 # defaults. Needs: make build.
 set -euo pipefail
@@ -20,8 +21,10 @@ out=$(realpath -m "${2:-$here/eval/strong.nnue}")
 work=$(realpath -m "${3:-network-work}")
 tool="$here/build/qev-tool"
 positions=${POSITIONS:-20000000}
+positions2=${POSITIONS2:-$((positions / 2))}
 nodes=${NODES:-5000}
 epochs=${EPOCHS:-10}
+buckets=${BUCKETS:-8}
 jobs=${JOBS:-$(nproc)}
 games=${GAMES:-2000}
 movetime=${MOVETIME:-40}
@@ -44,15 +47,15 @@ check() { # name new old
 # Generation 1: the hand-made evaluation's games.
 step "generation 1: $positions positions at $nodes nodes a move"
 "$tool" datagen "$positions" -o gen1.bin --nodes "$nodes" --seed "$seed" --jobs "$jobs" --net none
-[ -f net1.nnue ] || { step "training net1"; "$tool" train gen1.bin -o net1.partial.nnue --epochs "$epochs" --seed "$seed" --jobs "$jobs"; mv net1.partial.nnue net1.nnue; }
+[ -f net1.nnue ] || { step "training net1"; "$tool" train gen1.bin -o net1.partial.nnue --epochs "$epochs" --buckets "$buckets" --seed "$seed" --jobs "$jobs"; mv net1.partial.nnue net1.nnue; }
 best=none
 if check net1 net1.nnue none; then best=net1.nnue; fi
 [ "$best" = none ] && { echo "make-network: net1 did not beat the hand-made evaluation; nothing written" >&2; exit 1; }
 
 # Generation 2: net1's own games, and a network trained on both generations.
-step "generation 2: $positions positions of net1's games"
-"$tool" datagen "$positions" -o gen2.bin --nodes "$nodes" --seed "$((seed + 1))" --jobs "$jobs" --net net1.nnue
-[ -f net2.nnue ] || { step "training net2"; "$tool" train gen1.bin gen2.bin -o net2.partial.nnue --epochs "$epochs" --seed "$seed" --jobs "$jobs"; mv net2.partial.nnue net2.nnue; }
+step "generation 2: $positions2 positions of net1's games"
+"$tool" datagen "$positions2" -o gen2.bin --nodes "$nodes" --seed "$((seed + 1))" --jobs "$jobs" --net net1.nnue
+[ -f net2.nnue ] || { step "training net2"; "$tool" train gen1.bin gen2.bin -o net2.partial.nnue --epochs "$epochs" --buckets "$buckets" --seed "$seed" --jobs "$jobs"; mv net2.partial.nnue net2.nnue; }
 if check net2 net2.nnue net1.nnue; then best=net2.nnue; fi
 
 cp "$best" "$out"

@@ -11,6 +11,8 @@
 # is the peers' usual set), at MINUTES:SECONDS (default 0:10) plus INCREMENT seconds (default 0.1).
 # QEV_ARGS passes QEV's program arguments (default "--search strong"); PEER_OPTIONS "Name=Value;..."
 # sets UCI options (each peer gets one thread: Threads=1, or Toga II's "Number of Threads=1").
+# QEV_NAME and PEER_NAME name the players in the games' tags (default: the names the engines
+# give), so two builds of QEV can be told apart.
 # Prints the match directory, QEV's score by qev-tool score, how the games ended and the counts
 # of illegal moves, false claims, forfeits and losses on time. Status 0 when none of those.
 # Needs: apt-get install xboard xvfb xauth polyglot and the peer; make build.
@@ -37,7 +39,7 @@ threads="Threads=1"
 case $peer in
   glaurung|stockfish|ethereal-chess) uci=true ;;
   toga2) uci=true; threads="Number of Threads=1" ;;
-  qev) peer="$qev ${QEV_ARGS2:-}" ;;
+  qev) peer="$qev${QEV_ARGS2:+ $QEV_ARGS2}" ;;
 esac
 command -v "${peer%% *}" >/dev/null || [ -x "${peer%% *}" ] || { echo "peer-match: $peer is missing" >&2; exit 2; }
 
@@ -77,6 +79,7 @@ run_instance() { # index games
   xvfb-run -a xboard \
     -fcp "$qev ${QEV_ARGS:---search strong}" -fd "$dir/qev" \
     -scp "$(peer_command "$dir")" -sd "$dir/peer" -egtFormats "" \
+    ${QEV_NAME:+-fn "$QEV_NAME"} ${PEER_NAME:+-sn "$PEER_NAME"} \
     -matchGames "$2" -tc "$clock" -inc "$increment" \
     -lgf "$dir/openings.pgn" -lgi -2 \
     -saveGameFile "$dir/games.pgn" \

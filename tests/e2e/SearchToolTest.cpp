@@ -83,7 +83,7 @@ TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
     EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(225420 nodes \d+ ms \d+ nps)"))) << output.back();
     // With the built-in network, the signature of the shipped file: it changes with the file.
     const auto shipped = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong"}, "").output);
-    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(236741 nodes \d+ ms \d+ nps)"))) << shipped.back();
+    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(264112 nodes \d+ ms \d+ nps)"))) << shipped.back();
 }
 
 TEST(SearchTool, EveryVariationPlaysFromTheRootAndStartsWithTheMove) {
