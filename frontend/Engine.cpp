@@ -29,6 +29,8 @@ void Engine::newGame(bool clearHash) {
     result = inProgress;
     board->reset();
     if (clearHash) search->hashTable->clear();
+    // What the strong search learnt of the last game would order and reduce this one's moves.
+    search->clearLearnt();
 }
 
 bool Engine::takeBack() {

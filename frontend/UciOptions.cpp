@@ -56,7 +56,10 @@ const OptionRow Options[] = {
          }
      },
      nullptr, {}, [](const Engine& engine) { return engine.search->hashTable->megabytes(); }},
-    {"Clear Hash", OptionType::Button, 0, 0, 0, [](UciOptions&, Engine& engine, int) { engine.search->hashTable->clear(); }},
+    {"Clear Hash", OptionType::Button, 0, 0, 0, [](UciOptions&, Engine& engine, int) {
+         engine.search->hashTable->clear();
+         engine.search->clearLearnt();
+     }},
     // The search's threads share the table; more than the machine runs at once only slow it.
     {"Threads", OptionType::Spin, 1, 1, hardwareThreads(), [](UciOptions&, Engine& engine, int count) { engine.setThreads(count); },
      nullptr, {}, [](const Engine& engine) { return engine.search->threads(); }},

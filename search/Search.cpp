@@ -89,6 +89,7 @@ void Search::clearLearnt() {
     for (auto& side : counterMoves)
         for (auto& from : side)
             for (Move& move : from) move = Move();
+    for (auto& helper : helpers) helper->search.clearLearnt();
 }
 
 void Search::setProfile(SearchProfile profile) {

@@ -512,6 +512,27 @@ TEST(Uci, NodeAndMateLimitsEndTheSearch) {
     EXPECT_NE(deeper[deeper.size() - 2].find(" score mate -1 "), std::string::npos) << deeper[deeper.size() - 2];
 }
 
+// The nodes of the last info line of a search.
+long long lastNodes(const std::string& output) {
+    const std::vector<std::string> lines = testing::lines(output);
+    if (lines.size() < 2) return -1;
+    const std::string& last = lines[lines.size() - 2];
+    return std::stoll(last.substr(last.find(" nodes ") + 7));
+}
+
+TEST(Uci, NewGameSearchesAsAFreshProcess) {
+    // The strong search of one position, then of another that what the first learnt would order.
+    const std::string strong = "setoption name Search value strong\n";
+    const std::string first = "position startpos moves e2e4 e7e5 g1f3\ngo depth 9\n";
+    const std::string second = "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4\ngo depth 9\n";
+    const long long fresh = lastNodes(uci(strong + second).output);
+    for (const char* reset : {"ucinewgame\n", "setoption name Clear Hash\n"}) {
+        SCOPED_TRACE(reset);
+        const std::string output = uci(strong + first + reset + second).output;
+        EXPECT_EQ(lastNodes(output.substr(output.find("bestmove") + 1)), fresh);
+    }
+}
+
 TEST(Uci, LineAfterATableHitIsCompletedFromTheTable) {
     // The second search finds the root in the table at every depth: its own line is one move.
     const Session session = uci("position startpos moves e2e4 e7e5 g1f3\ngo depth 6\ngo depth 6\n");
