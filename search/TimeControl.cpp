@@ -48,11 +48,10 @@ int uciClockTime(long long clock, long long increment, std::optional<long long> 
 
 namespace {
 
-// A fixed time for a move: the designed rules stop at depth 12, the strong ones aim at the
-// whole time with no depth cap.
+// A fixed time for a move is the move's to spend: the designed rules stop at depth 12, the
+// strong ones have no depth cap and no aim short of it, so they search until it is up.
 MoveLimits fixedMoveTime(int milliseconds, SearchProfile profile) {
-    if (profile == SearchProfile::Strong) return {milliseconds, InfiniteDepthLimit, std::max(milliseconds, 1)};
-    return {milliseconds, FullDepthLimit};
+    return {milliseconds, profile == SearchProfile::Strong ? InfiniteDepthLimit : FullDepthLimit};
 }
 
 // The moves a game is taken to last still, when the clock is for the whole of it.

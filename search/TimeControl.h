@@ -35,7 +35,7 @@ inline constexpr int TestMoveTime = 2000;
 inline constexpr int EvolutionMoveTime = 3000;
 
 // Every timed search of the designed profile stops at depth 12; the strong profile's has no
-// depth cap, and aims at the whole of a fixed move time (it starts no depth it cannot finish).
+// depth cap, and searches a fixed move time to its end.
 
 // The console at start-up: 5 seconds a move, depth 12.
 MoveLimits consoleStart(SearchProfile profile = SearchProfile::Designed);

@@ -51,10 +51,10 @@ TEST(TimeControl, StrongProfileLimits) {
         MoveLimits expected;
     };
     const Case cases[] = {
-        {"console at start", consoleStart(Strong), {5000, InfiniteDepthLimit, 5000}},
-        {"st 2", secondsPerMove(2, Strong), {2000, InfiniteDepthLimit, 2000}},
-        {"st 0.5", millisecondsPerMove(500, Strong), {500, InfiniteDepthLimit, 500}},
-        {"test game", tuningMove(TestMoveTime, Strong), {2000, InfiniteDepthLimit, 2000}},
+        {"console at start", consoleStart(Strong), {5000, InfiniteDepthLimit, 0}},
+        {"st 2", secondsPerMove(2, Strong), {2000, InfiniteDepthLimit, 0}},
+        {"st 0.5", millisecondsPerMove(500, Strong), {500, InfiniteDepthLimit, 0}},
+        {"test game", tuningMove(TestMoveTime, Strong), {2000, InfiniteDepthLimit, 0}},
         // 10 s + 0.1 s: a thirtieth of the clock and three quarters of the increment as the
         // aim, four aims (at most a third of the clock) as the deadline.
         {"10 s + 0.1 s", strongClock(10000, 100, std::nullopt, 0), {1632, InfiniteDepthLimit, 408}},
@@ -65,7 +65,8 @@ TEST(TimeControl, StrongProfileLimits) {
         {"xboard time 1000 with a level increment", xboardStrongClock(1000, 100, std::nullopt), {1632, InfiniteDepthLimit, 408}},
         {"uci clock", uci({{"wtime", 10000}, {"winc", 100}}), {1632, InfiniteDepthLimit, 408}},
         {"uci clock and depth", uci({{"wtime", 10000}, {"depth", 6}}), {1332, 6, 333}},
-        {"uci movetime", uci({{"movetime", 700}}), {700, InfiniteDepthLimit, 700}},
+        // A fixed move time is searched whole, with no aim short of it.
+        {"uci movetime", uci({{"movetime", 700}}), {700, InfiniteDepthLimit, 0}},
         // Without a clock the designed rules hold.
         {"uci depth alone", uci({{"depth", 6}}), {DepthSearchTimeLimit, 6, 0}},
         {"sd 4", depthPerMove(4), {DepthSearchTimeLimit, 4, 0}},
