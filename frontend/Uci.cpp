@@ -151,8 +151,7 @@ int completedLine(Board& board, const HashTable& table, const IterationReport& r
     }
     const int wanted = std::min(report.depth, MaxPly);
     while (length > 0 && length < wanted) {
-        const HashEntry* entry = table.probe(keys[length]);
-        const Move next = entry != nullptr ? findLegalMove(board, entry->move()) : Move();
+        const Move next = findLegalMove(board, table.storedMove(keys[length]));
         if (next.isEmpty()) break;
         board.makeMove(next);
         const std::uint64_t key = board.positionKey();

@@ -38,11 +38,6 @@ bool extensionsAllowed(int newPly, int iterationDepth) {
 // is followed to its end, but cannot make one iteration cost as much as many.
 bool checkExtensionAllowed(int newPly, int iterationDepth) { return newPly < 2 * iterationDepth; }
 
-// A mate score counts from the root in the search and from the node in the table, so a mate
-// found through a transposition keeps its true distance.
-int toTable(int score, int ply) { return score > MateBand ? score + ply : score < -MateBand ? score - ply : score; }
-int fromTable(int score, int ply) { return score > MateBand ? score - ply : score < -MateBand ? score + ply : score; }
-
 // Reverse futility: a node whose static evaluation beats beta by this much a ply of depth left
 // is taken as a cutoff; only near the frontier, where the margin covers what a few plies can change.
 constexpr int ReverseFutilityDepth = 6, ReverseFutilityMargin = 85;
@@ -141,11 +136,14 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     // A root that searches only some moves takes no cutoff; nor does the main thread's root
     // while helper threads fill the table.
     const bool filtered = p == 0 && rootFiltered;
-    const HashEntry* entry = (p != 0 || rootCutoffs) && !filtered ? table->probe(key) : nullptr;
+    const bool probed = (p != 0 || rootCutoffs) && !filtered;
+    const HashEntry* entry = !probed ? nullptr : strong ? table->probeStrong(key) : table->probe(key);
     Move tableMove;
+    int tableEval = NoStaticEval;
     if constexpr (strong) {
         if (entry != nullptr) {
             tableMove = entry->move();
+            tableEval = entry->staticEval;
             const int stored = fromTable(entry->score, p);
             // Not on the principal variation, whose line the table may not hold whole.
             if (!pvNode && entry->depth >= depth &&
@@ -178,8 +176,10 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     // The strong profile's pruning reads the static evaluation; it means nothing in check.
     int staticEval = -MateScore;
     if constexpr (strong) {
-        if (!inCheck) staticEval = strongEvaluation(board);
+        if (!inCheck) staticEval = tableEval != NoStaticEval ? tableEval : strongEvaluation(board);
     }
+    // What the strong table stores beside a result: the evaluation, none in check.
+    [[maybe_unused]] const int evalToStore = inCheck ? NoStaticEval : staticEval;
     // 5a. Reverse futility.
     if constexpr (Rules::reverseFutility) {
         if (!pvNode && !inCheck && p > 0 && !verifying && depth <= ReverseFutilityDepth && beta > -MateBand && beta < MateBand &&
@@ -226,7 +226,8 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     if constexpr (!strong) orderMoves(list, p, key);
     if (list.count == 0) {
         const int score = inCheck ? p - MateScore : 0;
-        table->store(key, GameEndStoredDepth, strong ? toTable(score, p) : score, ExactScore);
+        if constexpr (strong) table->storeStrong(key, GameEndStoredDepth, toTable(score, p), evalToStore, Move(), ExactScore);
+        else table->store(key, GameEndStoredDepth, score, ExactScore);
         return score;
     }
     // A single reply extends by the moves the position has, whatever the root may search.
@@ -316,7 +317,11 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
                 if constexpr (strong) {
                     if (quiet) rewardQuietMove(board, move, depth, node.quietsTried, node.quietCount);
                 }
-                if (!filtered) table->store(key, storedDepth(depth), strong ? toTable(score, p) : score, move, LowerBound);
+                if constexpr (strong) {
+                    if (!filtered) table->storeStrong(key, depth, toTable(score, p), evalToStore, move, LowerBound);
+                } else if (!filtered) {
+                    table->store(key, storedDepth(depth), score, move, LowerBound);
+                }
                 return score;
             }
             alpha = score;
@@ -330,9 +335,13 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     }
 
     if (filtered) return alpha;
-    const int stored = strong ? toTable(alpha, p) : alpha;
-    if (bound == ExactScore) table->store(key, storedDepth(depth), stored, best, ExactScore);
-    else table->store(key, storedDepth(depth), stored, UpperBound);
+    if constexpr (strong) {
+        table->storeStrong(key, depth, toTable(alpha, p), evalToStore, best, bound);
+    } else if (bound == ExactScore) {
+        table->store(key, storedDepth(depth), alpha, best, ExactScore);
+    } else {
+        table->store(key, storedDepth(depth), alpha, UpperBound);
+    }
     return alpha;
 }
 

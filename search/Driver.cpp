@@ -213,6 +213,7 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
     outcome.hasLegalMove = rootMoves->count > 0;
     std::int64_t nodes = 0;
     if (search.hashTable) search.table = search.hashTable.get();
+    if (search.profile() == SearchProfile::Strong) search.table->newSearch();
     const std::int64_t mainNodesAtStart = search.totalNodes;
     // A position without a move needs no helpers; otherwise they start on the root as it is now.
     std::unique_ptr<HelperRun> helpers;

@@ -1,6 +1,7 @@
 #include "search/HashTable.h"
 
 #include <cassert>
+#include <climits>
 #include <new>
 
 #include <sys/mman.h>
@@ -50,6 +51,44 @@ void unpack(std::uint64_t key, std::uint64_t data, HashEntry& entry) {
 
 constexpr int DepthBits = 8;
 constexpr int BoundShift = 8, BoundBits = 2;
+
+// The strong format's data word, from its low bits: depth 8, bound 2, score 16, static
+// evaluation 16, from 6, to 6, promotion 3, promotion flag 1, age 6.
+constexpr int StrongAgeShift = 58, AgeBits = 6;
+static_assert(HashTable::AgeCycle == 1 << AgeBits);
+
+std::uint64_t packStrong(int depth, int bound, int score, int staticEval, const Move& move, int age) {
+    return field(static_cast<std::uint8_t>(depth), 0, 8) | field(static_cast<std::uint64_t>(bound), 8, 2) |
+           field(static_cast<std::uint16_t>(score), 10, 16) | field(static_cast<std::uint16_t>(staticEval), 26, 16) |
+           field(move.from, 42, 6) | field(move.to, 48, 6) | field(move.promotion, 54, 3) |
+           field(move.isPromotion, 57, 1) | field(static_cast<std::uint64_t>(age), StrongAgeShift, AgeBits);
+}
+
+void unpackStrong(std::uint64_t key, std::uint64_t data, HashEntry& entry) {
+    entry.keyLow = static_cast<std::uint32_t>(key);
+    entry.keyHigh = static_cast<std::uint32_t>(key >> 32);
+    entry.depth = static_cast<std::uint8_t>(take(data, 0, 8));
+    entry.bound = static_cast<std::uint8_t>(take(data, 8, 2));
+    entry.score = static_cast<std::int16_t>(static_cast<std::uint16_t>(take(data, 10, 16)));
+    entry.staticEval = static_cast<std::int16_t>(static_cast<std::uint16_t>(take(data, 26, 16)));
+    entry.bestMove = Move();
+    entry.bestMove.from = static_cast<std::int8_t>(take(data, 42, 6));
+    entry.bestMove.to = static_cast<std::int8_t>(take(data, 48, 6));
+    entry.bestMove.promotion = static_cast<std::int8_t>(take(data, 54, 3));
+    entry.bestMove.isPromotion = static_cast<std::uint8_t>(take(data, 57, 1));
+    entry.age = static_cast<std::uint8_t>(take(data, StrongAgeShift, AgeBits));
+}
+
+// How many searches ago an entry was written, its age counted on the cycle.
+int searchesAgo(int currentAge, std::uint64_t data) {
+    return (currentAge - static_cast<int>(take(data, StrongAgeShift, AgeBits)) + HashTable::AgeCycle) % HashTable::AgeCycle;
+}
+
+// A same-position result this much shallower than the entry it would replace is kept out,
+// unless it is exact or the entry is of an earlier search: a deep bound outlives a quick look.
+constexpr int StrongKeepDepth = 3;
+// A replacement candidate's worth: its depth, less this much for every search since it was written.
+constexpr int AgeWorthPlies = 8;
 
 }  // namespace
 
@@ -117,22 +156,93 @@ void HashTable::store(std::uint64_t key, int depth, int score, const Move& move,
 
 void HashTable::store(std::uint64_t key, int depth, int score, int bound) { store(key, depth, score, Move(), bound); }
 
+const HashEntry* HashTable::probeStrong(std::uint64_t key) const {
+    thread_local HashEntry found;
+    const std::uint64_t* bucket = bucketWords(key);
+    for (int i = 0; i < StrongBucketEntries; ++i) {
+        const std::uint64_t data = HashSlot::load(bucket[2 * i + 1]);
+        if ((HashSlot::load(bucket[2 * i]) ^ data) != key || take(data, BoundShift, BoundBits) == NoBound) continue;
+        unpackStrong(key, data, found);
+        return &found;
+    }
+    return nullptr;
+}
+
+void HashTable::storeStrong(std::uint64_t key, int depth, int score, int staticEval, const Move& move, int bound) {
+    assert(bound != NoBound && depth >= 0);
+    std::uint64_t* bucket = bucketWords(key);
+    int chosen = 0;
+    int leastWorth = INT_MAX;
+    std::uint64_t oldData = 0;
+    bool samePosition = false;
+    for (int i = 0; i < StrongBucketEntries; ++i) {
+        const std::uint64_t data = HashSlot::load(bucket[2 * i + 1]);
+        if (take(data, BoundShift, BoundBits) == NoBound) {
+            if (leastWorth > INT_MIN) chosen = i, leastWorth = INT_MIN, oldData = data;
+            continue;
+        }
+        if ((HashSlot::load(bucket[2 * i]) ^ data) == key) {
+            chosen = i;
+            oldData = data;
+            samePosition = true;
+            break;
+        }
+        const int worth = static_cast<int>(take(data, 0, DepthBits)) - AgeWorthPlies * searchesAgo(age, data);
+        if (worth < leastWorth) chosen = i, leastWorth = worth, oldData = data;
+    }
+    Move kept = move;
+    if (samePosition) {
+        const int oldDepth = static_cast<int>(take(oldData, 0, DepthBits));
+        if (bound != ExactScore && searchesAgo(age, oldData) == 0 && depth + StrongKeepDepth < oldDepth) return;
+        // A bound without a move keeps the move found before, still the best guess.
+        if (move.isEmpty()) {
+            kept.from = static_cast<std::int8_t>(take(oldData, 42, 6));
+            kept.to = static_cast<std::int8_t>(take(oldData, 48, 6));
+            kept.promotion = static_cast<std::int8_t>(take(oldData, 54, 3));
+            kept.isPromotion = static_cast<std::uint8_t>(take(oldData, 57, 1));
+        }
+    }
+    const std::uint64_t data = packStrong(std::min(depth, 255), bound, score, staticEval, kept, age);
+    HashSlot::store(bucket[2 * chosen], key ^ data);
+    HashSlot::store(bucket[2 * chosen + 1], data);
+}
+
+void HashTable::setStrongFormat(bool strongEntries) {
+    if (strongEntries == strong) return;
+    strong = strongEntries;
+    clear();
+}
+
+Move HashTable::storedMove(std::uint64_t key) const {
+    const HashEntry* entry = strong ? probeStrong(key) : probe(key);
+    return entry != nullptr ? entry->move() : Move();
+}
+
 void HashTable::clear() {
     // A large table gives its pages back, and a private anonymous mapping reads as zeros again
     // after that; a small one is written over, which costs less than taking its pages again
     // one fault at a time as the next search writes to them.
     const std::size_t bytes = static_cast<std::size_t>(size) * sizeof(HashSlot);
     if (bytes > LazyClearBytes && madvise(entries, bytes, MADV_DONTNEED) == 0) return;
-    for (int i = 0; i < size; ++i) {
-        HashSlot::store(entries[i].check, 0);
-        HashSlot::store(entries[i].data, 0);
-    }
+    // Every word, the designed slots' padding too: the strong format keeps entries there.
+    std::uint64_t* words = &entries[0].check;
+    const std::size_t count = bytes / sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < count; ++i) HashSlot::store(words[i], 0);
 }
 
 int HashTable::hashfull() const {
     const int sampled = std::min(size, HashfullSample);
     if (sampled == 0) return 0;
     int used = 0;
+    if (strong) {
+        // The first sampled entries, which fill the first buckets.
+        const std::uint64_t* words = &entries[0].check;
+        for (int i = 0; i < sampled; ++i) {
+            const std::uint64_t data = HashSlot::load(words[2 * i + 1]);
+            if (take(data, BoundShift, BoundBits) != NoBound && searchesAgo(age, data) == 0) ++used;
+        }
+        return used * 1000 / sampled;
+    }
     for (int i = 0; i < sampled; ++i) {
         // Every store writes a bound, so NoBound is a slot untouched since the last clear.
         const std::uint64_t data = HashSlot::load(entries[i].data);

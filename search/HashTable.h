@@ -21,8 +21,14 @@ struct HashEntry {
     std::uint8_t depth;
     std::uint8_t bound;
     std::int16_t score;
-    // The best move as generated; its ordering mark is not kept (always 0).
+    // The best move as generated; its ordering mark is not kept (always 0). The strong
+    // profile's entries keep only its squares and promotion: its search checks the move in
+    // the position before it plays it.
     Move bestMove;
+    // The strong profile's entries only: the static evaluation of the position (NoStaticEval
+    // when the side to move was in check), and the search that wrote the entry.
+    std::int16_t staticEval = 0;
+    std::uint8_t age = 0;
 
     std::uint64_t key() const { return static_cast<std::uint64_t>(keyHigh) << 32 | keyLow; }
     const Move& move() const { return bestMove; }
@@ -49,8 +55,16 @@ struct alignas(32) HashSlot {
 static_assert(std::is_trivially_copyable_v<HashSlot> && std::is_trivially_destructible_v<HashSlot>);
 static_assert(std::atomic_ref<std::uint64_t>::required_alignment <= alignof(std::uint64_t));
 
-// Direct-mapped transposition table: one slot per index, no ageing. Its number of slots is
-// a power of two, so the index is a mask of the key.
+// No evaluation stored: the side to move was in check, where the search evaluates nothing.
+inline constexpr int NoStaticEval = -32768;
+
+// The transposition table, in one of two formats, one per search profile; a table holds one
+// format at a time and is cleared when it changes.
+// Designed: direct-mapped, one slot per index, no ageing. Its number of slots is a power of
+// two, so the index is a mask of the key.
+// Strong: buckets of StrongBucketEntries entries, one cache line each, over the same memory;
+// every entry records the search that wrote it, and a store replaces the least worth of
+// the bucket: an entry of an older search before a fresh one, a shallow one before a deep one.
 class HashTable {
 public:
     // 32 MiB hold 2^20 slots, the table's size unless a user asks for another.
@@ -85,6 +99,28 @@ public:
     const HashEntry* probe(std::uint64_t key) const;
     void store(std::uint64_t key, int depth, int score, const Move& move, int bound);
     void store(std::uint64_t key, int depth, int score, int bound);
+
+    // The strong format. Entries hold 8 bits of depth (the quiescence search stores 0), the
+    // score, the static evaluation, the move's squares and promotion and a 6-bit age.
+    static constexpr int StrongBucketEntries = 4;
+    static constexpr int AgeCycle = 64;
+    // The bucket of this position: a power-of-two count of cache lines, so a mask of the key.
+    std::uint32_t bucketIndex(std::uint64_t key) const {
+        return static_cast<std::uint32_t>(key) & static_cast<std::uint32_t>(size / SlotsPerBucket - 1);
+    }
+    // This thread's copy of the position's entry, as probe; null when the bucket has none.
+    const HashEntry* probeStrong(std::uint64_t key) const;
+    void storeStrong(std::uint64_t key, int depth, int score, int staticEval, const Move& move, int bound);
+    // Each search of the strong profile starts with this: the entries written before become
+    // older ones, which stores replace first. Not while a search runs.
+    void newSearch() { age = static_cast<std::uint8_t>((age + 1) % AgeCycle); }
+    int currentAge() const { return age; }
+    // The table's format: the search profile whose entries it holds. A change empties it.
+    void setStrongFormat(bool strong);
+    bool strongFormat() const { return strong; }
+    // The move stored for the position in the table's format (empty when none): what a GUI's
+    // line is completed with.
+    Move storedMove(std::uint64_t key) const;
     // Every slot empty again: a table larger than LazyClearBytes at once, its pages going back
     // to the system to come back as zeros when next touched; a smaller one written over. Not
     // while a search runs, as resize.
@@ -93,7 +129,8 @@ public:
     // The table's size in whole MiB.
     int megabytes() const { return static_cast<int>(static_cast<std::size_t>(size) * sizeof(HashSlot) >> 20); }
     // Permille of the slots in use, sampled from the first HashfullSample (all of a smaller
-    // table). Safe while helpers store: it reads each data word whole, as probe does.
+    // table); in the strong format, of the entries the current search wrote. Safe while
+    // helpers store: it reads each data word whole, as probe does.
     int hashfull() const;
     static constexpr int HashfullSample = 1000;
 
@@ -101,8 +138,20 @@ public:
     int size = 0;                 // slots
 
 private:
+    // Two designed slots are the memory of one strong bucket.
+    static constexpr int SlotsPerBucket = 2;
+    std::uint8_t age = 0;
+    bool strong = false;
+    // The strong format reads the memory as words, each entry two of them (key ^ data, data)
+    // as a designed slot's; the mapping is page-aligned, so each bucket is one cache line.
+    std::uint64_t* bucketWords(std::uint64_t key) const {
+        return &entries[0].check + static_cast<std::size_t>(bucketIndex(key)) * 2 * StrongBucketEntries;
+    }
     void release();
 };
+
+static_assert(2 * HashTable::StrongBucketEntries * sizeof(std::uint64_t) == 2 * sizeof(HashSlot),
+              "a strong bucket is the memory of two designed slots, one cache line");
 
 static_assert(HashTable::slotsFor(HashTable::DefaultMegabytes) == HashTable::Slots);
 

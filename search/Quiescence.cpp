@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "board/Board.h"
@@ -23,12 +24,31 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
     if constexpr (Rules::strong) {
         // In check every evasion is searched and a mate counts from the root; otherwise the
         // side to move may stand pat on its evaluation.
+        // The table answers as in the main search: any entry is at least as deep as this node.
+        const std::uint64_t key = board.positionKey();
+        const bool pvNode = beta - alpha > 1;
+        const HashEntry* entry = table->probeStrong(key);
+        Move tableMove;
+        int tableEval = NoStaticEval;
+        if (entry != nullptr) {
+            const int stored = fromTable(entry->score, p);
+            if (!pvNode && (entry->bound == ExactScore || (entry->bound == LowerBound && stored >= beta) ||
+                            (entry->bound == UpperBound && stored <= alpha)))
+                return stored;
+            tableMove = entry->move();
+            tableEval = entry->staticEval;
+        }
         const bool inCheck = board.isAttacked(board.kingSquare[side], side);
-        const int standPat = inCheck ? p - MateScore : strongEvaluation(board);
+        const int staticEval = inCheck ? NoStaticEval : tableEval != NoStaticEval ? tableEval : strongEvaluation(board);
+        const int standPat = inCheck ? p - MateScore : staticEval;
         if (!inCheck) {
-            if (standPat >= beta) return standPat;
+            if (standPat >= beta) {
+                if (entry == nullptr) table->storeStrong(key, 0, toTable(standPat, p), staticEval, Move(), LowerBound);
+                return standPat;
+            }
             alpha = std::max(alpha, standPat);
         }
+        const int alphaAtStart = alpha;
         if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return alpha;
         MoveList& list = moveLists[p];
         if (inCheck) board.generateMoves(list);
@@ -36,6 +56,12 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
         if (inCheck && list.count == 0) return p - MateScore;
         int scores[MoveListCapacity];
         scoreCaptures(list, scores);
+        // The table's move first: it refuted or raised this position before.
+        if (!tableMove.isEmpty()) {
+            for (int i = 0; i < list.count; ++i)
+                if (sameMove(list.moves[i], tableMove)) scores[i] = INT_MAX;
+        }
+        Move bestMove;
         for (int i = 0; i < list.count; ++i) {
             int best = i;
             for (int j = i + 1; j < list.count; ++j)
@@ -52,10 +78,15 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
             unmakeSearchMove(board);
             if (score > alpha) {
                 updatePV(move);
-                if (score >= beta) return score;
+                if (score >= beta) {
+                    table->storeStrong(key, 0, toTable(score, p), staticEval, move, LowerBound);
+                    return score;
+                }
                 alpha = score;
+                bestMove = move;
             }
         }
+        table->storeStrong(key, 0, toTable(alpha, p), staticEval, bestMove, alpha > alphaAtStart ? ExactScore : UpperBound);
         return alpha;
     } else {
         // 1. Stand pat, in check too.

@@ -94,12 +94,16 @@ void Search::clearLearnt() {
 
 void Search::setProfile(SearchProfile profile) {
     searchProfile = profile;
+    // The table takes the profile's format, emptied when that changes.
+    if (hashTable) hashTable->setStrongFormat(profile == SearchProfile::Strong);
     for (auto& helper : helpers) helper->search.setProfile(profile);
 }
 
 void Search::setNetwork(std::shared_ptr<const Network> network) {
     // The accumulators are the old network's.
     accumulators.reset();
+    // The table's evaluations are the old network's.
+    if (hashTable && network != strongNetwork) hashTable->clear();
     for (auto& helper : helpers) helper->search.setNetwork(network);
     strongNetwork = std::move(network);
 }

@@ -49,6 +49,11 @@ inline constexpr int NetworkScoreLimit = MateBand - 1;
 // A null-move score below this means the opponent threatens mate.
 inline constexpr int MateThreatBound = -4999;
 
+// A mate score counts from the root in the search and from the node in the strong profile's
+// table, so a mate found through a transposition keeps its true distance.
+inline int toTable(int score, int ply) { return score > MateBand ? score + ply : score < -MateBand ? score - ply : score; }
+inline int fromTable(int score, int ply) { return score > MateBand ? score - ply : score < -MateBand ? score + ply : score; }
+
 // Stands in for the deadline of a call that must complete.
 inline constexpr std::int64_t NoDeadline = INT64_MAX;
 

@@ -260,5 +260,103 @@ TEST(HashTableHashfull, CountsTheUsedSlotsOfTheFirstThousand) {
     }
 }
 
+// The strong format: buckets of entries, each entry with the search that wrote it.
+class StrongTableTest : public ::testing::Test {
+protected:
+    StrongTableTest() { table->setStrongFormat(true); }
+    std::unique_ptr<HashTable> table = std::make_unique<HashTable>();
+    // Keys of one bucket, positions apart.
+    static std::uint64_t inBucket(int n) { return 0x0123456700000000ull * static_cast<std::uint64_t>(n + 1) | 0xABCDu; }
+    int depthOf(std::uint64_t key) const {
+        const HashEntry* entry = table->probeStrong(key);
+        return entry != nullptr ? entry->depth : -1;
+    }
+};
+
+TEST_F(StrongTableTest, FreshDeepEntriesOutliveOldAndShallowOnes) {
+    constexpr int Entries = HashTable::StrongBucketEntries;
+    for (int n = 0; n <= Entries; ++n) ASSERT_EQ(table->bucketIndex(inBucket(n)), table->bucketIndex(inBucket(0)));
+    // A full bucket of deep entries from the search before.
+    for (int n = 0; n < Entries; ++n) table->storeStrong(inBucket(n), 20, 0, 0, Move(), ExactScore);
+    table->newSearch();
+    // A fresh shallow entry takes the place of an old deep one rather than fail to be stored.
+    table->storeStrong(inBucket(Entries), 2, 0, 0, Move(), UpperBound);
+    EXPECT_EQ(depthOf(inBucket(Entries)), 2);
+    int old = 0;
+    for (int n = 0; n < Entries; ++n) old += depthOf(inBucket(n)) == 20;
+    EXPECT_EQ(old, Entries - 1);
+    // Fresh entries of this search fill the bucket; then the shallowest fresh one goes.
+    for (int n = Entries + 1; n < 2 * Entries; ++n) table->storeStrong(inBucket(n), 10 + n, 0, 0, Move(), LowerBound);
+    table->storeStrong(inBucket(2 * Entries), 9, 0, 0, Move(), LowerBound);
+    EXPECT_EQ(depthOf(inBucket(Entries)), -1) << "the shallowest fresh entry is replaced";
+    for (int n = Entries + 1; n <= 2 * Entries; ++n) EXPECT_GE(depthOf(inBucket(n)), 9) << n;
+    for (int n = 0; n < Entries; ++n) EXPECT_EQ(depthOf(inBucket(n)), -1) << "old entry " << n;
+}
+
+TEST_F(StrongTableTest, SamePositionKeepsItsDeepBoundAndItsMove) {
+    const std::uint64_t key = inBucket(0);
+    table->storeStrong(key, 12, 50, 31, someMove(12, 28), LowerBound);
+    table->storeStrong(key, 3, 10, 31, Move(), UpperBound);  // much shallower, this search: kept out
+    EXPECT_EQ(depthOf(key), 12);
+    table->storeStrong(key, 9, 20, 31, Move(), UpperBound);  // close enough: replaces, the move stays
+    const HashEntry* entry = table->probeStrong(key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->depth, 9);
+    EXPECT_EQ(entry->bound, UpperBound);
+    EXPECT_TRUE(sameMove(entry->move(), someMove(12, 28)));
+    table->storeStrong(key, 1, 7, 31, Move(), ExactScore);  // an exact score always replaces
+    EXPECT_EQ(depthOf(key), 1);
+    table->newSearch();
+    table->storeStrong(key, 0, 7, 31, Move(), UpperBound);  // and so does anything of a later search
+    EXPECT_EQ(depthOf(key), 0);
+}
+
+TEST_F(StrongTableTest, FieldsComeBackAtTheirWidestValues) {
+    Move promotion = someMove(55, 63);
+    promotion.isPromotion = 1;
+    promotion.promotion = Knight;
+    struct Case {
+        int depth, score, staticEval, bound;
+        Move move;
+    };
+    const Case cases[] = {{255, -MateScore, NoStaticEval, LowerBound, promotion},
+                          {0, MateScore, 32767, UpperBound, someMove(63, 0)},
+                          {7, -1, -NetworkScoreLimit, ExactScore, Move()}};
+    std::uint64_t key = 0xFEDCBA9876543210ull;
+    for (int age = 0; age < HashTable::AgeCycle + 2; ++age) table->newSearch();
+    for (const Case& c : cases) {
+        key += 0x100001;
+        table->storeStrong(key, c.depth, c.score, c.staticEval, c.move, c.bound);
+        const HashEntry* entry = table->probeStrong(key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->depth, c.depth);
+        EXPECT_EQ(entry->score, c.score);
+        EXPECT_EQ(entry->staticEval, c.staticEval);
+        EXPECT_EQ(entry->bound, c.bound);
+        EXPECT_EQ(entry->age, table->currentAge());
+        EXPECT_TRUE(sameMove(entry->move(), c.move));
+        EXPECT_EQ(entry->move().from, c.move.from);
+    }
+}
+
+TEST_F(StrongTableTest, HashfullCountsThisSearchsEntriesAndAFormatChangeEmpties) {
+    table->resize(1);
+    // Consecutive keys fill consecutive buckets' first entries, half of them the sample's.
+    for (std::uint64_t k = 0; k < 500; ++k) table->storeStrong(k, 1, 0, 0, Move(), UpperBound);
+    // The sample is the first 1000 entries, the 250 buckets' four each: a quarter in use.
+    EXPECT_EQ(table->hashfull(), 250);
+    for (std::uint64_t k = 0; k < 250; ++k)
+        for (std::uint64_t n = 1; n < 4; ++n) table->storeStrong(k | n << 40, 1, 0, 0, Move(), UpperBound);
+    EXPECT_EQ(table->hashfull(), 1000);
+    table->newSearch();
+    EXPECT_EQ(table->hashfull(), 0);
+    table->storeStrong(0, 1, 0, 0, Move(), UpperBound);
+    EXPECT_EQ(table->hashfull(), 1);
+    EXPECT_NE(table->probeStrong(1ull << 40), nullptr);
+    table->setStrongFormat(false);
+    table->setStrongFormat(true);
+    EXPECT_EQ(table->probeStrong(1ull << 40), nullptr);
+}
+
 }  // namespace
 }  // namespace qev
