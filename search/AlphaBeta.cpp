@@ -55,6 +55,18 @@ constexpr int ExchangePruningDepth = 4, CaptureLossMargin = 100, QuietLossMargin
 // Late-move reductions: quiet moves after the first few are searched this much shallower, more
 // the deeper the node and the later the move; one that beats alpha is searched again in full.
 constexpr int ReductionMinDepth = 3, ReductionFirstMoves = 3;
+// Singular extension: from this depth, a table move whose lower bound is at most this many
+// plies shallower is tested by a search of the other moves at half the depth against a
+// window this far below its score a ply of depth; if they all fail low, it alone holds the
+// position and is searched a ply deeper. If they hold the lowered window and it is above
+// beta, several moves refute the position: a cutoff (multi-cut).
+constexpr int SingularDepth = 8, SingularTableDepth = 3, SingularMargin = 2;
+// Internal iterative reduction: from this depth, a node with no table move is searched a ply
+// shallower, so the next visit finds a move to try first at the full depth.
+constexpr int ReductionWithoutTableMove = 4;
+// A late quiet move's reduction falls by a ply for this much history (the sum of its
+// history and continuation histories), and rises by one as much for bad history.
+constexpr int HistoryReductionScale = 8192, HistoryReductionLimit = 2;
 // The null move's reduction grows with the depth left.
 int strongNullMoveDepth(int depth) { return depth - 3 - depth / 4; }
 // Below this much material besides pawns and king a null move's cutoff is verified by a real
@@ -136,15 +148,24 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     // A root that searches only some moves takes no cutoff; nor does the main thread's root
     // while helper threads fill the table.
     const bool filtered = p == 0 && rootFiltered;
-    const bool probed = (p != 0 || rootCutoffs) && !filtered;
+    // The test of a singular move leaves the node's entry alone: its result is not the node's.
+    [[maybe_unused]] Move excluded;
+    if constexpr (strong) excluded = excludedMove[p];
+    const bool excluding = strong && !excluded.isEmpty();
+    const bool probed = (p != 0 || rootCutoffs) && !filtered && !excluding;
     const HashEntry* entry = !probed ? nullptr : strong ? table->probeStrong(key) : table->probe(key);
     Move tableMove;
     int tableEval = NoStaticEval;
+    // The entry's fields, copied: the probes of the children overwrite it.
+    [[maybe_unused]] int tableDepth = -1, tableBound = NoBound, tableScore = 0;
     if constexpr (strong) {
         if (entry != nullptr) {
             tableMove = entry->move();
             tableEval = entry->staticEval;
             const int stored = fromTable(entry->score, p);
+            tableDepth = entry->depth;
+            tableBound = entry->bound;
+            tableScore = stored;
             // Not on the principal variation, whose line the table may not hold whole.
             if (!pvNode && entry->depth >= depth &&
                 (entry->bound == ExactScore || (entry->bound == LowerBound && stored >= beta) ||
@@ -180,10 +201,17 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     }
     // What the strong table stores beside a result: the evaluation, none in check.
     [[maybe_unused]] const int evalToStore = inCheck ? NoStaticEval : staticEval;
+    // Improving: the evaluation is above that of the side's last node on the path (or that
+    // node was in check). Pruning margins widen and reductions shrink while it holds.
+    [[maybe_unused]] bool improving = false;
+    if constexpr (strong) {
+        evalStack[p] = evalToStore;
+        if constexpr (Rules::improving) improving = !inCheck && p >= 2 && (evalStack[p - 2] == NoStaticEval || staticEval > evalStack[p - 2]);
+    }
     // 5a. Reverse futility.
     if constexpr (Rules::reverseFutility) {
         if (!pvNode && !inCheck && p > 0 && !verifying && depth <= ReverseFutilityDepth && beta > -MateBand && beta < MateBand &&
-            staticEval - ReverseFutilityMargin * depth >= beta) {
+            !excluding && staticEval - ReverseFutilityMargin * (depth - improving) >= beta) {
             return staticEval;
         }
     }
@@ -193,7 +221,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     const bool afterNullMove = board.historyCount > 0 && board.history[board.historyCount - 1].isNullMove;
     if constexpr (strong) {
         const int pieces = nonPawnMaterial[side] - evaluation->pieceValue[King];
-        if (!pvNode && !inCheck && p > 0 && !afterNullMove && !verifying && pieces > 0 && staticEval >= beta &&
+        if (!pvNode && !inCheck && p > 0 && !afterNullMove && !verifying && !excluding && pieces > 0 && staticEval >= beta &&
             beta < MateBand && depth >= 2) {
             board.makeNullMove();
             ++ply;
@@ -218,6 +246,35 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
         --ply;
         if (nullScore >= beta) return beta;
         threat = nullScore < MateThreatBound;
+    }
+
+    // 5b. Internal iterative reduction.
+    if constexpr (Rules::internalIterativeReduction) {
+        if (tableMove.isEmpty() && !excluding && depth >= ReductionWithoutTableMove) --depth;
+    }
+
+    // 5c. Singular extension, tested before this node's list is made: the test's node at
+    // this ply makes its own in the same row.
+    bool singular = false;
+    if constexpr (Rules::singularExtension) {
+        if (p > 0 && !excluding && depth >= SingularDepth && !tableMove.isEmpty() && tableBound != UpperBound &&
+            tableDepth >= depth - SingularTableDepth && tableScore > -MateBand && tableScore < MateBand &&
+            checkExtensionAllowed(p + 1, iterationDepth)) {
+            const int singularBeta = tableScore - SingularMargin * depth;
+            // Cleared however the test ends, an abandoned search included.
+            struct Exclusion {
+                Move& slot;
+                ~Exclusion() { slot = Move(); }
+            } exclusion{excludedMove[p] = tableMove};
+            const int score = alphaBetaWith<Rules>(board, (depth - 1) / 2, singularBeta - 1, singularBeta);
+            pvLength[p] = p;
+            if (score < singularBeta) {
+                singular = true;
+                ++singularExtensions;
+            } else if (singularBeta >= beta) {
+                return singularBeta;
+            }
+        }
     }
 
     // 6. Moves; none is mate or stalemate, kept deep enough to answer any later probe.
@@ -254,10 +311,13 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
         const Move move = list.moves[i];
         const bool quiet = !move.isCapture && !move.isPromotion;
         if constexpr (strong) {
+            if (excluding && sameMove(move, excluded)) continue;
             // 7a. Quiet moves near the frontier that cannot matter are not searched; never
             // in check, nor a move that checks, nor while every score so far is a mate.
             if (p > 0 && searched > 0 && !inCheck && quiet && !move.givesCheck && alpha > -MateBand) {
-                if (Rules::lateMovePruning && depth <= LateMovePruningDepth && searched >= LateMoveCount[depth]) continue;
+                if (Rules::lateMovePruning && depth <= LateMovePruningDepth &&
+                    searched >= LateMoveCount[depth] + (improving ? LateMoveCount[depth] / 2 : 0))
+                    continue;
                 if (Rules::futility && depth <= FutilityDepth && staticEval + FutilityMargin[depth] <= alpha) continue;
             }
             if (Rules::exchangePruningInSearch && p > 0 && searched > 0 && !inCheck && !pvNode && alpha > -MateBand &&
@@ -267,11 +327,17 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             }
         }
         if (p == 0) rootProgress = {i + 1, list.count, move};
+        // Read before the move is made: the continuation history is of the moves before it.
+        [[maybe_unused]] int moveHistory = 0;
+        if constexpr (Rules::historyReductions) {
+            if (quiet && searched >= ReductionFirstMoves) moveHistory = quietOrderScore(board, move);
+        }
         makeSearchMove(board, move);
 
         int extension = 0;
         if constexpr (strong) {
             if (move.givesCheck && checkExtensionAllowed(p + 1, iterationDepth)) extension = 1;
+            else if (singular && sameMove(move, tableMove)) extension = 1;
         } else if (extensionsAllowed(p + 1, iterationDepth)) {
             // A node in check extends every evasion, so forced lines are seen to their end.
             if (inCheck || isAdvance(move) || threat || isRecapture(board, move, evaluation->pieceValue)) {
@@ -291,6 +357,9 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
                     reduction = Reductions.plies[std::min(depth, 63)][std::min(searched, 63)];
                     if (pvNode) --reduction;
                     if (sameMove(move, killers[p][0]) || sameMove(move, killers[p][1])) --reduction;
+                    if (Rules::improving && !improving) ++reduction;
+                    if (Rules::historyReductions)
+                        reduction -= std::clamp(moveHistory / HistoryReductionScale, -HistoryReductionLimit, HistoryReductionLimit);
                     reduction = std::clamp(reduction, 0, newDepth - 1);
                 }
                 score = -alphaBetaWith<Rules>(board, newDepth - reduction, -alpha - 1, -alpha);
@@ -318,7 +387,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
                     if (quiet) rewardQuietMove(board, move, depth, node.quietsTried, node.quietCount);
                 }
                 if constexpr (strong) {
-                    if (!filtered) table->storeStrong(key, depth, toTable(score, p), evalToStore, move, LowerBound);
+                    if (!filtered && !excluding) table->storeStrong(key, depth, toTable(score, p), evalToStore, move, LowerBound);
                 } else if (!filtered) {
                     table->store(key, storedDepth(depth), score, move, LowerBound);
                 }
@@ -334,7 +403,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
         }
     }
 
-    if (filtered) return alpha;
+    if (filtered || excluding) return alpha;
     if constexpr (strong) {
         table->storeStrong(key, depth, toTable(alpha, p), evalToStore, best, bound);
     } else if (bound == ExactScore) {

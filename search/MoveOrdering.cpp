@@ -156,7 +156,34 @@ int captureOrder(const Move& move) {
 
 void updateHistory(int& score, int bonus) { score += bonus - score * std::abs(bonus) / HistoryBound; }
 
+// The piece of either colour that made a move: the first index of the continuation tables.
+int pieceIndex(const Move& move) { return move.colour * 6 + move.piece; }
+
+// The moves made one and two plies before the board's position, where the game or the path
+// has them; a null move or none leaves its place empty.
+struct EarlierMoves {
+    const Move* moves[2] = {nullptr, nullptr};
+    explicit EarlierMoves(const Board& board) {
+        for (int back = 0; back < 2 && back < board.historyCount; ++back) {
+            const HistoryEntry& entry = board.history[board.historyCount - 1 - back];
+            if (!entry.isNullMove && !entry.move.isEmpty()) moves[back] = &entry.move;
+        }
+    }
+};
+
 }  // namespace
+
+int Search::quietOrderScore(const Board& board, const Move& move) const {
+    int score = quietHistory[move.colour][move.from][move.to];
+    if (searchProfile == SearchProfile::Strong && StrongRules::continuationHistory) {
+        const EarlierMoves earlier(board);
+        for (int back = 0; back < 2; ++back) {
+            const Move* before = earlier.moves[back];
+            if (before != nullptr) score += continuation[back][pieceIndex(*before)][before->to][pieceIndex(move)][move.to];
+        }
+    }
+    return score;
+}
 
 void Search::scoreMoves(const Board& board, const MoveList& list, int (&scores)[MoveListCapacity],
                         const Move& tableMove, int ply) const {
@@ -175,7 +202,7 @@ void Search::scoreMoves(const Board& board, const MoveList& list, int (&scores)[
         } else if (!last.isEmpty() && sameMove(move, counter)) {
             scores[i] = CounterMoveScore;
         } else {
-            scores[i] = quietHistory[move.colour][move.from][move.to];
+            scores[i] = quietOrderScore(board, move);
         }
     }
 }
@@ -188,6 +215,16 @@ void Search::rewardQuietMove(const Board& board, const Move& move, int depth, co
     const int bonus = std::min(depth * depth, 400);
     updateHistory(quietHistory[move.colour][move.from][move.to], bonus);
     for (int i = 0; i < triedCount; ++i) updateHistory(quietHistory[tried[i].colour][tried[i].from][tried[i].to], -bonus);
+    if constexpr (StrongRules::continuationHistory) {
+        const EarlierMoves earlier(board);
+        for (int back = 0; back < 2; ++back) {
+            const Move* before = earlier.moves[back];
+            if (before == nullptr) continue;
+            auto& after = continuation[back][pieceIndex(*before)][before->to];
+            updateHistory(after[pieceIndex(move)][move.to], bonus);
+            for (int i = 0; i < triedCount; ++i) updateHistory(after[pieceIndex(tried[i])][tried[i].to], -bonus);
+        }
+    }
     if (ply < MaxPly && !sameMove(move, killers[ply][0])) {
         killers[ply][1] = killers[ply][0];
         killers[ply][0] = move;

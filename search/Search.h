@@ -168,6 +168,20 @@ public:
     HistoryTable quietHistory = {};
     Move killers[MaxPly][2];
     Move counterMoves[2][64][64];
+    // A quiet move's history after a given move (the piece of either colour and its target)
+    // one ply before, and two plies before: indexed by that move, then by this one.
+    using ContinuationTable = int[12][64][12][64];
+    std::unique_ptr<ContinuationTable[]> continuation;
+    // The quiet move's score for the order and the reductions: its history, and after the
+    // moves one and two plies before, its continuation history.
+    int quietOrderScore(const Board& board, const Move& move) const;
+    // The static evaluation of each ply of the path (NoStaticEval in check), for "improving".
+    int evalStack[MaxPly] = {};
+    // A move that the node at its ply leaves out: the search that tests whether the table's
+    // move is singular. Such a node neither takes nor leaves table entries.
+    Move excludedMove[MaxPly];
+    // Table moves extended as singular, counted since construction.
+    std::int64_t singularExtensions = 0;
     // Before each search of a position: the strong profile's history weighs the new search
     // more, and killers of other positions are forgotten. The designed search keeps all.
     void prepareSearch();

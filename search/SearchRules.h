@@ -19,6 +19,11 @@ struct DesignedRules {
     static constexpr bool exchangePruning = false;
     static constexpr bool nullMoveVerification = false;
     static constexpr bool exchangePruningInSearch = false;
+    static constexpr bool continuationHistory = false;
+    static constexpr bool historyReductions = false;
+    static constexpr bool singularExtension = false;
+    static constexpr bool internalIterativeReduction = false;
+    static constexpr bool improving = false;
 };
 
 struct StrongRules {
@@ -32,6 +37,16 @@ struct StrongRules {
     static constexpr bool nullMoveVerification = (QEV_STRONG_WITHOUT & 32) == 0;
     // Near the frontier, moves that lose material by exchange are not searched.
     static constexpr bool exchangePruningInSearch = (QEV_STRONG_WITHOUT & 64) == 0;
+    // Quiet moves ordered also by how they did after the same moves one and two plies before.
+    static constexpr bool continuationHistory = (QEV_STRONG_WITHOUT & 128) == 0;
+    // Late moves with good history are reduced less, those with bad history more.
+    static constexpr bool historyReductions = (QEV_STRONG_WITHOUT & 256) == 0;
+    // The table's move is searched a ply deeper when every other move falls well short of it.
+    static constexpr bool singularExtension = (QEV_STRONG_WITHOUT & 512) == 0;
+    // A node with no table move is searched a ply shallower: its order is a guess.
+    static constexpr bool internalIterativeReduction = (QEV_STRONG_WITHOUT & 1024) == 0;
+    // The pruning margins read whether the evaluation rose since the side's last move.
+    static constexpr bool improving = (QEV_STRONG_WITHOUT & 2048) == 0;
 };
 
 }  // namespace qev

@@ -71,19 +71,19 @@ TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
     // The strong profile is deterministic too: a changed margin, reduction or order shows here,
     // with the hand-made evaluation, which no network file changes.
     const std::vector<std::string> expected = {
-        "1 bestmove e2e4 score 30 depth 9 nodes 41366",   "2 bestmove c3d5 score 64 depth 9 nodes 49369",
-        "3 bestmove c4d5 score 22 depth 9 nodes 39612",   "4 bestmove d5f6 score 9997 depth 3 nodes 627",
-        "5 bestmove b1g6 score 9995 depth 5 nodes 529",   "6 bestmove b4c4 score 12 depth 9 nodes 22203",
-        "7 bestmove e1d2 score 107 depth 9 nodes 5874",   "8 bestmove e4d5 score 21 depth 9 nodes 14877",
-        "9 bestmove b2b4 score 172 depth 9 nodes 15180",
+        "1 bestmove g1f3 score 24 depth 9 nodes 16938",   "2 bestmove c1g5 score 54 depth 9 nodes 14848",
+        "3 bestmove c4d5 score 29 depth 9 nodes 13941",   "4 bestmove d5f6 score 9997 depth 3 nodes 627",
+        "5 bestmove b1g6 score 9995 depth 5 nodes 516",   "6 bestmove b4c4 score 19 depth 9 nodes 27155",
+        "7 bestmove e2e3 score 117 depth 9 nodes 2736",   "8 bestmove e4d5 score 23 depth 9 nodes 7087",
+        "9 bestmove b2b4 score 180 depth 9 nodes 6046",
     };
     const auto output = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong", "--net", "none"}, "").output);
     ASSERT_EQ(output.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(output[i], expected[i]);
-    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(189637 nodes \d+ ms \d+ nps)"))) << output.back();
+    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(89894 nodes \d+ ms \d+ nps)"))) << output.back();
     // With the built-in network, the signature of the shipped file: it changes with the file.
     const auto shipped = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong"}, "").output);
-    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(225945 nodes \d+ ms \d+ nps)"))) << shipped.back();
+    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(117833 nodes \d+ ms \d+ nps)"))) << shipped.back();
 }
 
 TEST(SearchTool, EveryVariationPlaysFromTheRootAndStartsWithTheMove) {

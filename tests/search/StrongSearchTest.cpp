@@ -142,6 +142,33 @@ TEST(StrongSearch, LosingCapturesAtTheFrontierAreNotSearched) {
     EXPECT_EQ(search.nodes, 5 + 2);
 }
 
+// Singular extension: after a search that leaves the capture of the queen in the table as the
+// node's best, the next search one ply deeper tests the other moves against a window below its
+// score. When Rxa5 alone wins the queen they all fall short and it is extended; when the bishop
+// can take the queen too, the other capture holds the window and nothing is.
+TEST(StrongSearch, SingularTableMoveIsExtended) {
+    struct Case {
+        const char* fen;
+        bool extended;
+    };
+    const Case cases[] = {
+        {"6k1/5pp1/7p/q7/8/8/5PPP/R5K1 w - - 0 1", true},
+        {"3B2k1/5pp1/7p/q7/8/8/5PPP/R5K1 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto board = testing::boardFromFen(c.fen);
+        Search search{EvaluationParameters()};
+        searchBelowTheRoot(search, *board, 7, 0);
+        const HashEntry* entry = search.table->probeStrong(board->positionKey());
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(moveToText(entry->move()).substr(2), "a5");  // a capture of the queen
+        const std::int64_t before = search.singularExtensions;
+        searchBelowTheRoot(search, *board, 8, 0);
+        EXPECT_EQ(search.singularExtensions > before, c.extended) << search.singularExtensions - before;
+    }
+}
+
 // Zugzwang: White, a knight against a bishop, would hold if it could pass, but every move lets
 // Black mate on g2. Far above beta and deep enough to try a null move, the node must still
 // fail low: with so little material the null move's cutoff is verified by a real search.
