@@ -86,6 +86,18 @@ TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
     EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(117833 nodes \d+ ms \d+ nps)"))) << shipped.back();
 }
 
+// A classic zugzwang, where only the quiet Rf1 wins: the strong profile with its hand-made
+// evaluation finds it by depth 12 and keeps it (the network takes it at depth 25, seconds).
+TEST(SearchTool, StrongSearchFindsTheQuietMoveOfAZugzwang) {
+    const auto output = lines(runProcess(QEV_TOOL_BINARY,
+                                         {"search", "14", "8/8/p1p5/1p5p/1P5p/8/PPP2K1p/4R1rk w - - 0 1", "--search",
+                                          "strong", "--net", "none"},
+                                         "")
+                                  .output);
+    ASSERT_FALSE(output.empty());
+    EXPECT_TRUE(output.back().starts_with("bestmove e1f1 ")) << output.back();
+}
+
 TEST(SearchTool, EveryVariationPlaysFromTheRootAndStartsWithTheMove) {
     // Table hits copy rows that may hold stale or empty moves; a printed line never does.
     const char* const positions[] = {
