@@ -1,6 +1,7 @@
 #include "search/TimeControl.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qev {
 
@@ -58,6 +59,29 @@ MoveLimits fixedMoveTime(int milliseconds, SearchProfile profile) {
 constexpr long long StrongMovesLeft = 30;
 constexpr long long StrongDeadlineAims = 4, StrongDeadlineClockParts = 3;
 
+// Percent of the aim by the depths in a row the best move has stood: a new one needs the time
+// to be confirmed or refuted, one that has stood for six depths rarely changes at the next.
+constexpr std::array<std::int64_t, 7> StableDepthsAim = {150, 120, 100, 85, 72, 62, 55};
+// Percent of the aim by the best move's share of the root's nodes: NodeShareBase less
+// NodeShareSlope times the share. Moves refuted at once cost few nodes, so a best move that took
+// most of them is clear, and one that took few had rivals hard to refute. A share of 70%, about
+// the usual one of deep iterations, keeps the aim as it is; 100% gives 55%, 20% gives 175%.
+constexpr std::int64_t NodeShareBase = 205, NodeShareSlope = 150;
+// Below this depth every root move's subtree is small and much alike (the best move's share is
+// 10% to 50%), so the share is not read.
+constexpr int NodeShareMinDepth = 6;
+// A score that fell from the depth before by more than FallingScoreNoise (the usual wobble
+// between depths) stretches the aim by FallingScoreStretch percent a centipawn beyond it, up to
+// FallingScoreCap percent: the search is finding trouble and needs the time to find a way out.
+constexpr int FallingScoreNoise = 10, FallingScoreStretch = 2, FallingScoreCap = 80;
+// The settled aim stays within these percents of the aim: no depth is too settled to be given
+// some time, nor so unsettled that the next moves pay for it.
+constexpr std::int64_t SettledAimMin = 40, SettledAimMax = 250;
+// A depth costs about twice the one before; one that cannot end before the deadline is not begun.
+constexpr std::int64_t NextDepthCost = 2;
+// Percent of the settled aim after which no depth is started: it would most likely end past it.
+constexpr std::int64_t AimUsedBeforeADepth = 55;
+
 }  // namespace
 
 MoveLimits consoleStart(SearchProfile profile) { return fixedMoveTime(ConsoleMoveTime, profile); }
@@ -97,6 +121,50 @@ MoveLimits strongClock(long long clock, long long increment, std::optional<long 
         return static_cast<int>(std::clamp<long long>(time - overhead, 1, INT_MAX));
     };
     return {limit(deadline), InfiniteDepthLimit, std::min(limit(aim), limit(deadline))};
+}
+
+std::int64_t settledAim(std::int64_t aim, const SearchSettling& settling) {
+    constexpr int LastStable = static_cast<int>(StableDepthsAim.size()) - 1;
+    const std::int64_t stable = StableDepthsAim[static_cast<std::size_t>(std::clamp(settling.stableDepths, 0, LastStable))];
+    // Without a count of the root's nodes the share says nothing.
+    std::int64_t share = 100;
+    if (settling.rootNodes > 0) {
+        const std::int64_t percent = std::clamp<std::int64_t>(settling.bestMoveNodes, 0, settling.rootNodes) * 100 /
+                                     settling.rootNodes;
+        share = NodeShareBase - NodeShareSlope * percent / 100;
+    }
+    const std::int64_t falling =
+        100 + std::clamp(settling.scoreDrop - FallingScoreNoise, 0, FallingScoreCap / FallingScoreStretch) * FallingScoreStretch;
+    const std::int64_t percent = std::clamp(stable * share * falling / 10000, SettledAimMin, SettledAimMax);
+    // The aims of real clocks are far below this bound, under which the product cannot overflow.
+    return std::clamp<std::int64_t>(aim, 0, INT_MAX) * percent / 100;
+}
+
+bool TimeAim::startDepth(int depth, std::int64_t elapsed, int timeLimit, int softTimeLimit) {
+    if (softTimeLimit <= 0 || depth <= 1 || depth == startedDepth) return true;
+    if (elapsed + NextDepthCost * lastDepthTime > timeLimit) return false;
+    const std::int64_t aim = std::min<std::int64_t>(settledAim(softTimeLimit, state), timeLimit);
+    if (elapsed >= aim * AimUsedBeforeADepth / 100) return false;
+    startedDepth = depth;
+    depthStart = elapsed;
+    return true;
+}
+
+void TimeAim::completed(int depth, const Move& best, int score, std::int64_t rootNodes, std::int64_t bestMoveNodes,
+                        std::int64_t elapsed) {
+    if (depth != completedDepth) {
+        previousBest = depthBest;
+        previousScore = depthScore;
+        previousStable = state.stableDepths;
+        completedDepth = depth;
+    }
+    const bool kept = depth > 1 && sameMove(best, previousBest);
+    const bool shareCounts = depth >= NodeShareMinDepth;
+    state = {kept ? previousStable + 1 : 0, depth > 1 ? previousScore - score : 0, shareCounts ? bestMoveNodes : 0,
+             shareCounts ? rootNodes : 0};
+    depthBest = best;
+    depthScore = score;
+    lastDepthTime = elapsed - depthStart;
 }
 
 bool UciGo::takesNumber(std::string_view word) {

@@ -62,6 +62,47 @@ MoveLimits tuningMove(int moveTime, SearchProfile profile = SearchProfile::Desig
 // comes off both.
 MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead);
 
+// How settled the strong search is after a completed depth: what stretches or shrinks its aim.
+struct SearchSettling {
+    int stableDepths = 0;            // depths in a row that kept the best move (0: new at this depth)
+    int scoreDrop = 0;               // how far the score fell from the depth before (below 0: it rose)
+    std::int64_t bestMoveNodes = 0;  // the moves the best move's subtree took at the root
+    std::int64_t rootNodes = 0;      // and those every root move took
+    bool operator==(const SearchSettling&) const = default;
+};
+
+// The strong profile's soft limit after a completed depth: the aim shrunk for a best move that
+// has stood for several depths and took most of the root's nodes, stretched for a new best move,
+// a best move that took few of them, and a falling score.
+std::int64_t settledAim(std::int64_t aim, const SearchSettling& settling);
+
+// The strong profile's use of its time within one search: which depths it starts. The caller
+// reads the clock and gives the milliseconds since the search began, and the limits, which a
+// ponder hit may change while the search runs.
+class TimeAim {
+public:
+    // Whether a depth may start now: always the first, and each one again after a failed
+    // aspiration call; a new one only within the settled aim and when it can end before the
+    // deadline. Without an aim (softTimeLimit 0) every depth may.
+    bool startDepth(int depth, std::int64_t elapsed, int timeLimit, int softTimeLimit);
+    // A completed call of the best line at this depth, its best move and score, the root's
+    // moves and those of the best move's subtree.
+    void completed(int depth, const Move& best, int score, std::int64_t rootNodes, std::int64_t bestMoveNodes,
+                   std::int64_t elapsed);
+    const SearchSettling& settling() const { return state; }
+
+private:
+    int startedDepth = 1;
+    std::int64_t depthStart = 0;
+    std::int64_t lastDepthTime = 0;
+    // The depth of the last completed call and what the depth before it left: a call searched
+    // again at the same depth is measured against that depth before.
+    int completedDepth = 0;
+    Move depthBest, previousBest;
+    int depthScore = 0, previousScore = 0, previousStable = 0;
+    SearchSettling state;
+};
+
 // The limits of a UCI "go", set word by word as the command gives them.
 struct UciGo {
     std::optional<long long> time[2], increment[2], movesToGo, moveTime, depth, nodes, mate;

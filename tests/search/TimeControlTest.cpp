@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "board/Move.h"
 #include "board/Types.h"
 #include "search/TimeControl.h"
 
@@ -115,6 +117,87 @@ TEST(TimeControl, ClockExtremesSaturate) {
     // The smallest: the least a search is given.
     EXPECT_EQ(strongClock(LLONG_MIN, LLONG_MIN, LLONG_MIN, 0), (MoveLimits{1, InfiniteDepthLimit, 1}));
     EXPECT_EQ(xboardClock(LLONG_MIN).timeLimit, 0);
+}
+
+// The soft limit follows how settled the search is: the neutral case (the best move two depths
+// old, 70% of the nodes, a steady score) keeps the aim; each sign of a settled search shrinks it,
+// each sign of an unsettled one stretches it.
+TEST(TimeControl, SettledAimFollowsTheSearch) {
+    constexpr std::int64_t Aim = 1000;
+    struct Case {
+        const char* name;
+        SearchSettling settling;
+        std::int64_t least, most;
+    };
+    const Case cases[] = {
+        {"neutral", {2, 0, 700, 1000}, 1000, 1000},
+        {"no node count", {2, 0, 0, 0}, 1000, 1000},
+        {"a wobble of the score", {2, 10, 700, 1000}, 1000, 1000},
+        {"a score that rose", {2, -200, 700, 1000}, 1000, 1000},
+        {"best move six depths old", {6, 0, 700, 1000}, 500, 600},
+        {"best move many depths old", {40, 0, 700, 1000}, 500, 600},
+        {"most of the nodes", {2, 0, 950, 1000}, 550, 650},
+        {"settled in every way", {6, 0, 950, 1000}, 400, 400},
+        {"counts out of step", {2, 0, 2000, 1000}, 550, 550},
+        {"new best move", {0, 0, 700, 1000}, 1500, 1500},
+        {"few of the nodes", {2, 0, 200, 1000}, 1600, 1800},
+        {"score fell by 30", {2, 30, 700, 1000}, 1400, 1400},
+        {"score fell by a pawn", {2, 100, 700, 1000}, 1800, 1800},
+        {"unsettled in every way", {0, 100, 0, 1000}, 2500, 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t aim = settledAim(Aim, c.settling);
+        EXPECT_GE(aim, c.least);
+        EXPECT_LE(aim, c.most);
+    }
+    // Each sign alone moves the aim one way only.
+    for (int step = 1; step < 50; ++step) {
+        EXPECT_LE(settledAim(Aim, {step, 0, 700, 1000}), settledAim(Aim, {step - 1, 0, 700, 1000}));
+        EXPECT_LE(settledAim(Aim, {2, 0, 20 * step, 1000}), settledAim(Aim, {2, 0, 20 * (step - 1), 1000}));
+        EXPECT_GE(settledAim(Aim, {2, 4 * step, 700, 1000}), settledAim(Aim, {2, 4 * (step - 1), 700, 1000}));
+    }
+}
+
+// The depths a search starts, its clock given: no depth past 55% of the settled aim, so a best
+// move that has stood for depths with most of the nodes stops the search long before one that
+// changes at every depth with few; a call searched again at one depth counts once; no depth
+// starts that would end past the deadline at twice the cost of the one before.
+TEST(TimeControl, TimeAimStartsDepthsBySettling) {
+    Move moves[2];
+    moves[0].from = 12, moves[0].to = 28;
+    moves[1].from = 6, moves[1].to = 21;
+    TimeAim settled, unsettled;
+    for (int depth = 1; depth <= 12; ++depth) {
+        settled.completed(depth, moves[0], 0, 1000, 950, depth);
+        unsettled.completed(depth, moves[depth % 2], 0, 1000, 200, depth);
+    }
+    struct Case {
+        std::int64_t elapsed;
+        bool settledStarts, unsettledStarts;
+    };
+    // 55% of 40% and of 250% of the aim of 1000.
+    const Case cases[] = {{100, true, true}, {219, true, true}, {220, false, true}, {1374, false, true}, {1375, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        TimeAim first = settled, second = unsettled;
+        EXPECT_EQ(first.startDepth(13, c.elapsed, 10000, 1000), c.settledStarts);
+        EXPECT_EQ(second.startDepth(13, c.elapsed, 10000, 1000), c.unsettledStarts);
+    }
+    TimeAim again;
+    again.completed(6, moves[0], 0, 100, 60, 1);
+    again.completed(7, moves[0], 0, 100, 60, 2);
+    again.completed(7, moves[0], -50, 100, 60, 3);
+    EXPECT_EQ(again.settling(), (SearchSettling{1, 50, 60, 100}));
+    again.completed(8, moves[1], -50, 100, 60, 4);
+    EXPECT_EQ(again.settling(), (SearchSettling{0, 0, 60, 100}));
+    // Shallow depths give no share.
+    again.completed(1, moves[1], 0, 100, 60, 4);
+    EXPECT_EQ(again.settling(), (SearchSettling{0, 0, 0, 0}));
+    // Without an aim every depth starts; with one, none that would end past the deadline.
+    EXPECT_TRUE(again.startDepth(4, 100000, 10, 0));
+    EXPECT_FALSE(again.startDepth(4, 5, 10, 1000));
+    EXPECT_TRUE(again.startDepth(4, 1, 10, 1000));
 }
 
 struct UciCase {
