@@ -55,8 +55,21 @@ MoveLimits fixedMoveTime(int milliseconds, SearchProfile profile) {
     return {milliseconds, profile == SearchProfile::Strong ? InfiniteDepthLimit : FullDepthLimit};
 }
 
-// The moves a game is taken to last still, when the clock is for the whole of it.
-constexpr long long StrongMovesLeft = 30;
+// A clock for the whole game is shared over the moves it is taken to last still: ExpectedGameMoves
+// less half the moves played, as a game that has lasted long is likely to last longer, and
+// never fewer than MinMovesLeft, so an endgame has its share as the middlegame had.
+constexpr long long ExpectedGameMoves = 45, MinMovesLeft = 20;
+// Kept back from such a clock with an increment, this many increments are never shared out:
+// once the clock is down to them a move spends less than the increment, and the clock grows
+// again, so the endgame is never played on the increment alone.
+constexpr long long ReserveIncrements = 25;
+// The part of the increment a move aims to spend on top of its share of the clock: most of it,
+// as it comes back with the move, but not all, so the clock grows while it is low.
+constexpr long long StrongIncrementSpent = 3, StrongIncrementParts = 5;
+// With moves to go the clock is shared over them, at most this many, and the last tenth of it is
+// never planned for: a move that overruns its aim takes it, not the moves after it.
+constexpr long long MovesToGoShared = 30, MovesToGoReservePercent = 10;
+// The deadline: this many aims, never more than this part of the clock (a third).
 constexpr long long StrongDeadlineAims = 4, StrongDeadlineClockParts = 3;
 
 // Percent of the aim by the depths in a row the best move has stood: a new one needs the time
@@ -100,27 +113,42 @@ MoveLimits depthPerMove(int depth) { return {DepthSearchTimeLimit, depth}; }
 
 MoveLimits xboardClock(long long centiseconds) { return {clockShare(centiseconds), FullDepthLimit}; }
 
-MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo) {
+MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo,
+                             int moveNumber) {
     const long long bound = INT64_MAX / 10;
-    return strongClock(std::clamp(centiseconds, -bound, bound) * 10, incrementMilliseconds, movesToGo, 0);
+    return strongClock(std::clamp(centiseconds, -bound, bound) * 10, incrementMilliseconds, movesToGo, 0, moveNumber);
 }
 
 MoveLimits tuningMove(int moveTime, SearchProfile profile) { return fixedMoveTime(moveTime, profile); }
 
-MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead) {
+MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead,
+                       int moveNumber) {
     // No clock a game can have comes near these bounds, under which no product below overflows;
     // beyond them the limits saturate anyway.
     constexpr long long Bound = LLONG_MAX / 8;
     clock = std::clamp<long long>(clock, 0, Bound);
     increment = std::clamp<long long>(increment, 0, clock);
-    const long long moves = movesToGo && *movesToGo > 0 ? std::min(*movesToGo, StrongMovesLeft) : StrongMovesLeft;
+    const long long spentIncrement = increment * StrongIncrementSpent / StrongIncrementParts;
+    long long aim;
+    if (movesToGo && *movesToGo > 0) {
+        const long long planned = clock / 100 * (100 - MovesToGoReservePercent) +
+                                  clock % 100 * (100 - MovesToGoReservePercent) / 100;
+        aim = planned / std::min(*movesToGo, MovesToGoShared) + spentIncrement;
+    } else {
+        const long long played = std::max(moveNumber, 1) - 1;
+        const long long movesLeft = std::max(MinMovesLeft, ExpectedGameMoves - played / 2);
+        const long long reserve = increment > clock / ReserveIncrements ? clock : increment * ReserveIncrements;
+        aim = (clock - reserve) / movesLeft + spentIncrement;
+    }
+    // The overhead is the delay between the clock's reading and the move's arrival: it comes off
+    // the aim and the clock before the clock's part, so no limit reaches past what it holds.
     const long long overhead = std::max(moveOverhead, 0);
-    const long long aim = clock / moves + increment * IncrementSpent / IncrementParts;
-    const long long deadline = std::min(aim * StrongDeadlineAims, clock / StrongDeadlineClockParts);
-    const auto limit = [overhead](long long time) {
-        return static_cast<int>(std::clamp<long long>(time - overhead, 1, INT_MAX));
-    };
-    return {limit(deadline), InfiniteDepthLimit, std::min(limit(aim), limit(deadline))};
+    const long long deadline =
+        std::min(aim * StrongDeadlineAims - overhead, std::max(clock - overhead, 0LL) / StrongDeadlineClockParts);
+    const int hard = static_cast<int>(std::clamp<long long>(deadline, 0, INT_MAX));
+    // An aim of 0 would mean none: it is 0 only when the clock leaves no time at all.
+    const int soft = static_cast<int>(std::clamp<long long>(aim - overhead, std::min(hard, 1), hard));
+    return {hard, InfiniteDepthLimit, soft};
 }
 
 std::int64_t settledAim(std::int64_t aim, const SearchSettling& settling) {
@@ -193,14 +221,17 @@ int UciGo::mateLimit() const { return mate && *mate > 0 ? clampedDepth(*mate) : 
 
 MoveLimits UciGo::pondering() const { return {InfiniteTimeLimit, depth ? clampedDepth(*depth) : InfiniteDepthLimit}; }
 
-MoveLimits UciGo::limits(int side, int moveOverhead, SearchProfile profile) const {
+MoveLimits UciGo::limits(int side, int moveOverhead, SearchProfile profile, int moveNumber) const {
     // A node or mate limit ends the search by itself, so neither a clock nor a depth is needed.
     const bool endsBySearch = nodeLimit() > 0 || mateLimit() > 0;
     if (profile == SearchProfile::Strong && !awaitsStop()) {
         MoveLimits strong;
         if (moveTime) strong = fixedMoveTime(clampedMilliseconds(*moveTime, 1, 1), profile);
-        else if (time[side]) strong = strongClock(*time[side], increment[side].value_or(0), movesToGo, moveOverhead);
-        if (strong.timeLimit > 0) {
+        else if (time[side])
+            strong = strongClock(*time[side], increment[side].value_or(0), movesToGo, moveOverhead, moveNumber);
+        // A clock, however short, is the strong profile's to share; a move time of 0 or less is
+        // no limit it knows.
+        if (moveTime ? strong.timeLimit > 0 : time[side].has_value()) {
             if (depth) strong.depthLimit = clampedDepth(*depth);
             return strong;
         }

@@ -50,17 +50,20 @@ MoveLimits depthPerMove(int depth);
 // XBoard's "time N", the engine's clock in centiseconds: 14/34 of it in milliseconds
 // (about 4% of what is left), depth 12.
 MoveLimits xboardClock(long long centiseconds);
-// The same clock for the strong profile, with the increment of XBoard's "level" and the moves
-// still to play before the clock is filled up again (none for a clock of the whole game).
-MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo);
+// The same clock for the strong profile, with the increment of XBoard's "level", the moves
+// still to play before the clock is filled up again (none for a clock of the whole game) and
+// the number of the move to be played.
+MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo,
+                             int moveNumber);
 // A move of a tuning game: its move time, depth 12.
 MoveLimits tuningMove(int moveTime, SearchProfile profile = SearchProfile::Designed);
 
-// The strong profile's share of a clock of milliseconds: the clock spread over the moves to go
-// (or as many as a game is likely still to last) and most of the increment as its aim, and
-// up to four times that, never more than a third of the clock, as its deadline; the overhead
-// comes off both.
-MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead);
+// The strong profile's share of a clock of milliseconds at the move numbered moveNumber: as its
+// aim, the clock spread over the moves to go (or those a game of that length is likely still to
+// last, keeping a reserve of increments for the endgame) and part of the increment; as its
+// deadline up to four aims, never more than a third of the clock. The overhead comes off both.
+MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead,
+                       int moveNumber);
 
 // How settled the strong search is after a completed depth: what stretches or shrinks its aim.
 struct SearchSettling {
@@ -118,7 +121,9 @@ struct UciGo {
 
     // The time and depth of the search for the side to move, with moveOverhead milliseconds
     // kept back from a share of the clock for the GUI's and the pipe's delay.
-    MoveLimits limits(int side, int moveOverhead, SearchProfile profile = SearchProfile::Designed) const;
+    // The strong profile's clock also reads the number of the move to be played.
+    MoveLimits limits(int side, int moveOverhead, SearchProfile profile = SearchProfile::Designed,
+                      int moveNumber = 1) const;
     // The limits of "go ponder": no clock, and the depth only if the go gives one.
     MoveLimits pondering() const;
     // Only "stop" may end the answer: "infinite", or a go without any limit.
