@@ -361,7 +361,7 @@ bool UciSession::go(std::string_view rest) {
     }
 
     const int side = board.sideToMove;
-    const MoveLimits timed = words.limits(side, options.moveOverhead, engine.search->profile());
+    const MoveLimits timed = words.limits(side, options.moveOverhead, engine.search->profile(), board.fullmoveNumber());
     // Pondering searches without a clock until "ponderhit" gives it the one of this go.
     bool pondering = ponder;
     const MoveLimits first = pondering ? words.pondering() : timed;

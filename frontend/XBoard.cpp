@@ -386,7 +386,7 @@ bool XBoardSession::dispatch(std::string_view line) {
             if (profile() == SearchProfile::Strong) {
                 std::optional<long long> movesToGo;
                 if (levelMoves > 0) movesToGo = levelMoves - board.historyCount / 2 % levelMoves;
-                limits = xboardStrongClock(*centiseconds, levelIncrement, movesToGo);
+                limits = xboardStrongClock(*centiseconds, levelIncrement, movesToGo, board.fullmoveNumber());
             } else {
                 limits = xboardClock(*centiseconds);
             }

@@ -296,10 +296,14 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
         int scores[MoveListCapacity];
         Move quietsTried[MoveListCapacity];
         int quietCount = 0;
+        std::int64_t nodesBefore = 0;  // at the root: the moves made before the move searched
     };
     struct DesignedNode {};
     [[maybe_unused]] std::conditional_t<strong, StrongNode, DesignedNode> node;
-    if constexpr (strong) scoreMoves(board, list, node.scores, tableMove, p);
+    if constexpr (strong) {
+        scoreMoves(board, list, node.scores, tableMove, p);
+        if (p == 0) bestMoveNodes = 0;
+    }
 
     // 7. Move loop with principal-variation windows.
     int bound = UpperBound;
@@ -331,6 +335,9 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
         [[maybe_unused]] int moveHistory = 0;
         if constexpr (Rules::historyReductions) {
             if (quiet && searched >= ReductionFirstMoves) moveHistory = quietOrderScore(board, move);
+        }
+        if constexpr (strong) {
+            if (p == 0) node.nodesBefore = nodes;
         }
         makeSearchMove(board, move);
 
@@ -376,6 +383,9 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
         ++searched;
 
         if (score > alpha) {
+            if constexpr (strong) {
+                if (p == 0) bestMoveNodes = nodes - node.nodesBefore;
+            }
             if constexpr (!strong) {
                 // Never cleared, so a long run of games must not overflow the score.
                 int& moveHistory = (*history)[move.colour][move.from][move.to];

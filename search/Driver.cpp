@@ -8,6 +8,7 @@
 
 #include "board/Board.h"
 #include "search/HelperThread.h"
+#include "search/TimeControl.h"
 
 namespace qev {
 
@@ -121,57 +122,6 @@ private:
     std::atomic<bool> stop{false};
 };
 
-// The strong profile's use of its time: the depths it starts and when it stops.
-class TimeAim {
-public:
-    TimeAim(const SearchLimits& limits, std::int64_t start) : limits(limits), start(start) {}
-
-    // Whether a depth may start now: always the first, and each one again after a failed
-    // aspiration call; a new one only within the aim and when it can end before the deadline.
-    bool startDepth(int depth) {
-        if (limits.softTimeLimit <= 0 || depth <= 1 || depth == startedDepth) return true;
-        const std::int64_t elapsed = nowMilliseconds() - start;
-        // A depth costs about twice the one before; one that cannot end in time is not begun.
-        if (elapsed + NextDepthCost * lastDepthTime > limits.timeLimit) return false;
-        // An unsettled search, its best move new or its score falling, earns more time.
-        std::int64_t aim = limits.softTimeLimit;
-        if (bestMoveChanged) aim = aim * UnsettledAim / 100;
-        if (scoreFell) aim = aim * FallingScoreAim / 100;
-        if (elapsed >= std::min<std::int64_t>(aim, limits.timeLimit) * AimUsedBeforeADepth / 100) return false;
-        startedDepth = depth;
-        depthStart = elapsed;
-        return true;
-    }
-
-    void completed(int depth, const Move& best, int score) {
-        if (depth != startedDepth && depth > 1) return;
-        const std::int64_t elapsed = nowMilliseconds() - start;
-        lastDepthTime = elapsed - depthStart;
-        bestMoveChanged = depth > 1 && !sameMove(best, lastBest);
-        scoreFell = depth > 1 && score < lastScore - FallingScoreMargin;
-        lastBest = best;
-        lastScore = score;
-        startedDepth = depth;
-    }
-
-private:
-    static constexpr std::int64_t NextDepthCost = 2;
-    // Percentages of the aim: a search that has used more than this of it starts no depth,
-    // which would most likely end past the aim.
-    static constexpr std::int64_t AimUsedBeforeADepth = 55, UnsettledAim = 160, FallingScoreAim = 140;
-    static constexpr int FallingScoreMargin = 30;
-
-    const SearchLimits& limits;
-    const std::int64_t start;
-    int startedDepth = 1;
-    std::int64_t depthStart = 0;
-    std::int64_t lastDepthTime = 0;
-    Move lastBest;
-    int lastScore = 0;
-    bool bestMoveChanged = false;
-    bool scoreFell = false;
-};
-
 }  // namespace
 
 int mateInMoves(int score) {
@@ -224,13 +174,13 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
     bool firstCall = true;
     bool lastDepth = false;  // a mate in the best line ends the iterations once the others have this depth
     ScoreBound bound = ScoreBound::Exact;  // of the last completed call with one line
-    TimeAim aim(limits, start);
+    TimeAim aim;
     while (true) {
         if (depth > std::max(limits.depthLimit, 1)) {
             --depth;
             break;
         }
-        if (line == 0 && !aim.startDepth(depth)) {
+        if (line == 0 && !aim.startDepth(depth, nowMilliseconds() - start, limits.timeLimit, limits.softTimeLimit)) {
             --depth;
             break;
         }
@@ -288,7 +238,7 @@ SearchOutcome iterativeDeepening(Search& search, Board& board, const SearchLimit
             break;
         }
         nodes += search.nodes;
-        if (line == 0) aim.completed(depth, outcome.move, score);
+        if (line == 0) aim.completed(depth, outcome.move, score, search.nodes, search.bestMoveNodes, nowMilliseconds() - start);
         bool lineDone;
         if (line == 0 && endsIterations(score, limits.mateLimit, search.profile() == SearchProfile::Strong, depth)) {
             if (lines == 1) break;

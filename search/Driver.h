@@ -53,8 +53,9 @@ struct SearchLimits {
     int timeLimit = 0;   // milliseconds from the start of the search
     int depthLimit = 0;  // the deepest iteration
     // The time the strong profile aims to spend, within timeLimit: it starts no depth it cannot
-    // finish, and stretches the aim when the best move changes or the score falls. 0: no aim,
-    // the designed rule of searching until the deadline or the depth limit.
+    // finish, and settles the aim after each depth by how settled the search is (TimeAim in
+    // search/TimeControl.h). 0: no aim, the designed rule of searching until the deadline or the
+    // depth limit.
     int softTimeLimit = 0;
     std::int64_t nodeLimit = 0;  // moves made in the whole search, checked with the clock; 0 for none
     // With 0 any mate score ends the iterations; with N only a mate in N moves or fewer that

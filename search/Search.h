@@ -137,6 +137,9 @@ public:
         int count = 0;   // the moves the root searches
         Move move;
     } rootProgress;
+    // The moves the subtree of the strong root's best move took in the current call: how clear
+    // that move is, which the clock reads. 0 while no move has raised alpha.
+    std::int64_t bestMoveNodes = 0;
     // Moves of the current call after which it is abandoned, checked with the clock at every
     // node of the main search; 0 for no limit. A call that must complete goes on.
     std::int64_t nodeLimit = 0;

@@ -1,6 +1,7 @@
 #include "search/TimeControl.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qev {
 
@@ -54,9 +55,45 @@ MoveLimits fixedMoveTime(int milliseconds, SearchProfile profile) {
     return {milliseconds, profile == SearchProfile::Strong ? InfiniteDepthLimit : FullDepthLimit};
 }
 
-// The moves a game is taken to last still, when the clock is for the whole of it.
-constexpr long long StrongMovesLeft = 30;
+// A clock for the whole game is shared over the moves it is taken to last still: ExpectedGameMoves
+// less half the moves played, as a game that has lasted long is likely to last longer, and
+// never fewer than MinMovesLeft, so an endgame has its share as the middlegame had.
+constexpr long long ExpectedGameMoves = 45, MinMovesLeft = 20;
+// Kept back from such a clock with an increment, this many increments are never shared out:
+// once the clock is down to them a move spends less than the increment, and the clock grows
+// again, so the endgame is never played on the increment alone.
+constexpr long long ReserveIncrements = 25;
+// The part of the increment a move aims to spend on top of its share of the clock: most of it,
+// as it comes back with the move, but not all, so the clock grows while it is low.
+constexpr long long StrongIncrementSpent = 3, StrongIncrementParts = 5;
+// With moves to go the clock is shared over them, at most this many, and the last tenth of it is
+// never planned for: a move that overruns its aim takes it, not the moves after it.
+constexpr long long MovesToGoShared = 30, MovesToGoReservePercent = 10;
+// The deadline: this many aims, never more than this part of the clock (a third).
 constexpr long long StrongDeadlineAims = 4, StrongDeadlineClockParts = 3;
+
+// Percent of the aim by the depths in a row the best move has stood: a new one needs the time
+// to be confirmed or refuted, one that has stood for six depths rarely changes at the next.
+constexpr std::array<std::int64_t, 7> StableDepthsAim = {150, 120, 100, 85, 72, 62, 55};
+// Percent of the aim by the best move's share of the root's nodes: NodeShareBase less
+// NodeShareSlope times the share. Moves refuted at once cost few nodes, so a best move that took
+// most of them is clear, and one that took few had rivals hard to refute. A share of 70%, about
+// the usual one of deep iterations, keeps the aim as it is; 100% gives 55%, 20% gives 175%.
+constexpr std::int64_t NodeShareBase = 205, NodeShareSlope = 150;
+// Below this depth every root move's subtree is small and much alike (the best move's share is
+// 10% to 50%), so the share is not read.
+constexpr int NodeShareMinDepth = 6;
+// A score that fell from the depth before by more than FallingScoreNoise (the usual wobble
+// between depths) stretches the aim by FallingScoreStretch percent a centipawn beyond it, up to
+// FallingScoreCap percent: the search is finding trouble and needs the time to find a way out.
+constexpr int FallingScoreNoise = 10, FallingScoreStretch = 2, FallingScoreCap = 80;
+// The settled aim stays within these percents of the aim: no depth is too settled to be given
+// some time, nor so unsettled that the next moves pay for it.
+constexpr std::int64_t SettledAimMin = 40, SettledAimMax = 250;
+// A depth costs about twice the one before; one that cannot end before the deadline is not begun.
+constexpr std::int64_t NextDepthCost = 2;
+// Percent of the settled aim after which no depth is started: it would most likely end past it.
+constexpr std::int64_t AimUsedBeforeADepth = 55;
 
 }  // namespace
 
@@ -76,27 +113,86 @@ MoveLimits depthPerMove(int depth) { return {DepthSearchTimeLimit, depth}; }
 
 MoveLimits xboardClock(long long centiseconds) { return {clockShare(centiseconds), FullDepthLimit}; }
 
-MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo) {
+MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo,
+                             int moveNumber) {
     const long long bound = INT64_MAX / 10;
-    return strongClock(std::clamp(centiseconds, -bound, bound) * 10, incrementMilliseconds, movesToGo, 0);
+    return strongClock(std::clamp(centiseconds, -bound, bound) * 10, incrementMilliseconds, movesToGo, 0, moveNumber);
 }
 
 MoveLimits tuningMove(int moveTime, SearchProfile profile) { return fixedMoveTime(moveTime, profile); }
 
-MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead) {
+MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead,
+                       int moveNumber) {
     // No clock a game can have comes near these bounds, under which no product below overflows;
     // beyond them the limits saturate anyway.
     constexpr long long Bound = LLONG_MAX / 8;
     clock = std::clamp<long long>(clock, 0, Bound);
     increment = std::clamp<long long>(increment, 0, clock);
-    const long long moves = movesToGo && *movesToGo > 0 ? std::min(*movesToGo, StrongMovesLeft) : StrongMovesLeft;
+    const long long spentIncrement = increment * StrongIncrementSpent / StrongIncrementParts;
+    long long aim;
+    if (movesToGo && *movesToGo > 0) {
+        const long long planned = clock / 100 * (100 - MovesToGoReservePercent) +
+                                  clock % 100 * (100 - MovesToGoReservePercent) / 100;
+        aim = planned / std::min(*movesToGo, MovesToGoShared) + spentIncrement;
+    } else {
+        const long long played = std::max(moveNumber, 1) - 1;
+        const long long movesLeft = std::max(MinMovesLeft, ExpectedGameMoves - played / 2);
+        const long long reserve = increment > clock / ReserveIncrements ? clock : increment * ReserveIncrements;
+        aim = (clock - reserve) / movesLeft + spentIncrement;
+    }
+    // The overhead is the delay between the clock's reading and the move's arrival: it comes off
+    // the aim and the clock before the clock's part, so no limit reaches past what it holds.
     const long long overhead = std::max(moveOverhead, 0);
-    const long long aim = clock / moves + increment * IncrementSpent / IncrementParts;
-    const long long deadline = std::min(aim * StrongDeadlineAims, clock / StrongDeadlineClockParts);
-    const auto limit = [overhead](long long time) {
-        return static_cast<int>(std::clamp<long long>(time - overhead, 1, INT_MAX));
-    };
-    return {limit(deadline), InfiniteDepthLimit, std::min(limit(aim), limit(deadline))};
+    const long long deadline =
+        std::min(aim * StrongDeadlineAims - overhead, std::max(clock - overhead, 0LL) / StrongDeadlineClockParts);
+    const int hard = static_cast<int>(std::clamp<long long>(deadline, 0, INT_MAX));
+    // An aim of 0 would mean none: it is 0 only when the clock leaves no time at all.
+    const int soft = static_cast<int>(std::clamp<long long>(aim - overhead, std::min(hard, 1), hard));
+    return {hard, InfiniteDepthLimit, soft};
+}
+
+std::int64_t settledAim(std::int64_t aim, const SearchSettling& settling) {
+    constexpr int LastStable = static_cast<int>(StableDepthsAim.size()) - 1;
+    const std::int64_t stable = StableDepthsAim[static_cast<std::size_t>(std::clamp(settling.stableDepths, 0, LastStable))];
+    // Without a count of the root's nodes the share says nothing.
+    std::int64_t share = 100;
+    if (settling.rootNodes > 0) {
+        const std::int64_t percent = std::clamp<std::int64_t>(settling.bestMoveNodes, 0, settling.rootNodes) * 100 /
+                                     settling.rootNodes;
+        share = NodeShareBase - NodeShareSlope * percent / 100;
+    }
+    const std::int64_t falling =
+        100 + std::clamp(settling.scoreDrop - FallingScoreNoise, 0, FallingScoreCap / FallingScoreStretch) * FallingScoreStretch;
+    const std::int64_t percent = std::clamp(stable * share * falling / 10000, SettledAimMin, SettledAimMax);
+    // The aims of real clocks are far below this bound, under which the product cannot overflow.
+    return std::clamp<std::int64_t>(aim, 0, INT_MAX) * percent / 100;
+}
+
+bool TimeAim::startDepth(int depth, std::int64_t elapsed, int timeLimit, int softTimeLimit) {
+    if (softTimeLimit <= 0 || depth <= 1 || depth == startedDepth) return true;
+    if (elapsed + NextDepthCost * lastDepthTime > timeLimit) return false;
+    const std::int64_t aim = std::min<std::int64_t>(settledAim(softTimeLimit, state), timeLimit);
+    if (elapsed >= aim * AimUsedBeforeADepth / 100) return false;
+    startedDepth = depth;
+    depthStart = elapsed;
+    return true;
+}
+
+void TimeAim::completed(int depth, const Move& best, int score, std::int64_t rootNodes, std::int64_t bestMoveNodes,
+                        std::int64_t elapsed) {
+    if (depth != completedDepth) {
+        previousBest = depthBest;
+        previousScore = depthScore;
+        previousStable = state.stableDepths;
+        completedDepth = depth;
+    }
+    const bool kept = depth > 1 && sameMove(best, previousBest);
+    const bool shareCounts = depth >= NodeShareMinDepth;
+    state = {kept ? previousStable + 1 : 0, depth > 1 ? previousScore - score : 0, shareCounts ? bestMoveNodes : 0,
+             shareCounts ? rootNodes : 0};
+    depthBest = best;
+    depthScore = score;
+    lastDepthTime = elapsed - depthStart;
 }
 
 bool UciGo::takesNumber(std::string_view word) {
@@ -125,14 +221,17 @@ int UciGo::mateLimit() const { return mate && *mate > 0 ? clampedDepth(*mate) : 
 
 MoveLimits UciGo::pondering() const { return {InfiniteTimeLimit, depth ? clampedDepth(*depth) : InfiniteDepthLimit}; }
 
-MoveLimits UciGo::limits(int side, int moveOverhead, SearchProfile profile) const {
+MoveLimits UciGo::limits(int side, int moveOverhead, SearchProfile profile, int moveNumber) const {
     // A node or mate limit ends the search by itself, so neither a clock nor a depth is needed.
     const bool endsBySearch = nodeLimit() > 0 || mateLimit() > 0;
     if (profile == SearchProfile::Strong && !awaitsStop()) {
         MoveLimits strong;
         if (moveTime) strong = fixedMoveTime(clampedMilliseconds(*moveTime, 1, 1), profile);
-        else if (time[side]) strong = strongClock(*time[side], increment[side].value_or(0), movesToGo, moveOverhead);
-        if (strong.timeLimit > 0) {
+        else if (time[side])
+            strong = strongClock(*time[side], increment[side].value_or(0), movesToGo, moveOverhead, moveNumber);
+        // A clock, however short, is the strong profile's to share; a move time of 0 or less is
+        // no limit it knows.
+        if (moveTime ? strong.timeLimit > 0 : time[side].has_value()) {
             if (depth) strong.depthLimit = clampedDepth(*depth);
             return strong;
         }

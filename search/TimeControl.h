@@ -50,17 +50,61 @@ MoveLimits depthPerMove(int depth);
 // XBoard's "time N", the engine's clock in centiseconds: 14/34 of it in milliseconds
 // (about 4% of what is left), depth 12.
 MoveLimits xboardClock(long long centiseconds);
-// The same clock for the strong profile, with the increment of XBoard's "level" and the moves
-// still to play before the clock is filled up again (none for a clock of the whole game).
-MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo);
+// The same clock for the strong profile, with the increment of XBoard's "level", the moves
+// still to play before the clock is filled up again (none for a clock of the whole game) and
+// the number of the move to be played.
+MoveLimits xboardStrongClock(long long centiseconds, long long incrementMilliseconds, std::optional<long long> movesToGo,
+                             int moveNumber);
 // A move of a tuning game: its move time, depth 12.
 MoveLimits tuningMove(int moveTime, SearchProfile profile = SearchProfile::Designed);
 
-// The strong profile's share of a clock of milliseconds: the clock spread over the moves to go
-// (or as many as a game is likely still to last) and most of the increment as its aim, and
-// up to four times that, never more than a third of the clock, as its deadline; the overhead
-// comes off both.
-MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead);
+// The strong profile's share of a clock of milliseconds at the move numbered moveNumber: as its
+// aim, the clock spread over the moves to go (or those a game of that length is likely still to
+// last, keeping a reserve of increments for the endgame) and part of the increment; as its
+// deadline up to four aims, never more than a third of the clock. The overhead comes off both.
+MoveLimits strongClock(long long clock, long long increment, std::optional<long long> movesToGo, int moveOverhead,
+                       int moveNumber);
+
+// How settled the strong search is after a completed depth: what stretches or shrinks its aim.
+struct SearchSettling {
+    int stableDepths = 0;            // depths in a row that kept the best move (0: new at this depth)
+    int scoreDrop = 0;               // how far the score fell from the depth before (below 0: it rose)
+    std::int64_t bestMoveNodes = 0;  // the moves the best move's subtree took at the root
+    std::int64_t rootNodes = 0;      // and those every root move took
+    bool operator==(const SearchSettling&) const = default;
+};
+
+// The strong profile's soft limit after a completed depth: the aim shrunk for a best move that
+// has stood for several depths and took most of the root's nodes, stretched for a new best move,
+// a best move that took few of them, and a falling score.
+std::int64_t settledAim(std::int64_t aim, const SearchSettling& settling);
+
+// The strong profile's use of its time within one search: which depths it starts. The caller
+// reads the clock and gives the milliseconds since the search began, and the limits, which a
+// ponder hit may change while the search runs.
+class TimeAim {
+public:
+    // Whether a depth may start now: always the first, and each one again after a failed
+    // aspiration call; a new one only within the settled aim and when it can end before the
+    // deadline. Without an aim (softTimeLimit 0) every depth may.
+    bool startDepth(int depth, std::int64_t elapsed, int timeLimit, int softTimeLimit);
+    // A completed call of the best line at this depth, its best move and score, the root's
+    // moves and those of the best move's subtree.
+    void completed(int depth, const Move& best, int score, std::int64_t rootNodes, std::int64_t bestMoveNodes,
+                   std::int64_t elapsed);
+    const SearchSettling& settling() const { return state; }
+
+private:
+    int startedDepth = 1;
+    std::int64_t depthStart = 0;
+    std::int64_t lastDepthTime = 0;
+    // The depth of the last completed call and what the depth before it left: a call searched
+    // again at the same depth is measured against that depth before.
+    int completedDepth = 0;
+    Move depthBest, previousBest;
+    int depthScore = 0, previousScore = 0, previousStable = 0;
+    SearchSettling state;
+};
 
 // The limits of a UCI "go", set word by word as the command gives them.
 struct UciGo {
@@ -77,7 +121,9 @@ struct UciGo {
 
     // The time and depth of the search for the side to move, with moveOverhead milliseconds
     // kept back from a share of the clock for the GUI's and the pipe's delay.
-    MoveLimits limits(int side, int moveOverhead, SearchProfile profile = SearchProfile::Designed) const;
+    // The strong profile's clock also reads the number of the move to be played.
+    MoveLimits limits(int side, int moveOverhead, SearchProfile profile = SearchProfile::Designed,
+                      int moveNumber = 1) const;
     // The limits of "go ponder": no clock, and the depth only if the go gives one.
     MoveLimits pondering() const;
     // Only "stop" may end the answer: "infinite", or a go without any limit.

@@ -148,7 +148,7 @@ TEST(Uci, TimeComesFromTheSideToMove) {
         {"setoption name Search value strong\ngo wtime 9223372036854775807 movestogo 1 depth 4", "4"},
         {"setoption name Search value strong\ngo wtime 9223372036854775807 winc 9223372036854775807 depth 4", "4"},
         {"setoption name Search value strong\ngo movetime 9223372036854775807 depth 4", "4"},
-        {"setoption name Search value strong\ngo wtime -9223372036854775808 winc -1 movestogo -1 depth 4", "1"},
+        {"setoption name Search value strong\ngo wtime -9223372036854775808 winc -1 movestogo -1 depth 4", "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.go);

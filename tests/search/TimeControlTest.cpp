@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "board/Move.h"
 #include "board/Types.h"
 #include "search/TimeControl.h"
 
@@ -55,16 +59,25 @@ TEST(TimeControl, StrongProfileLimits) {
         {"st 2", secondsPerMove(2, Strong), {2000, InfiniteDepthLimit, 0}},
         {"st 0.5", millisecondsPerMove(500, Strong), {500, InfiniteDepthLimit, 0}},
         {"test game", tuningMove(TestMoveTime, Strong), {2000, InfiniteDepthLimit, 0}},
-        // 10 s + 0.1 s: a thirtieth of the clock and three quarters of the increment as the
-        // aim, four aims (at most a third of the clock) as the deadline.
-        {"10 s + 0.1 s", strongClock(10000, 100, std::nullopt, 0), {1632, InfiniteDepthLimit, 408}},
-        {"overhead", strongClock(10000, 100, std::nullopt, 50), {1582, InfiniteDepthLimit, 358}},
-        {"last move before the control", strongClock(10000, 0, 1, 0), {3333, InfiniteDepthLimit, 3333}},
-        {"ten moves to go", strongClock(10000, 0, 10, 0), {3333, InfiniteDepthLimit, 1000}},
-        {"an empty clock", strongClock(0, 0, std::nullopt, 0), {1, InfiniteDepthLimit, 1}},
-        {"xboard time 1000 with a level increment", xboardStrongClock(1000, 100, std::nullopt), {1632, InfiniteDepthLimit, 408}},
-        {"uci clock", uci({{"wtime", 10000}, {"winc", 100}}), {1632, InfiniteDepthLimit, 408}},
-        {"uci clock and depth", uci({{"wtime", 10000}, {"depth", 6}}), {1332, 6, 333}},
+        // 10 s + 0.1 s at move 1: the clock less 25 increments over 45 moves and three fifths
+        // of the increment as the aim, four aims (at most a third of the clock) as the deadline.
+        {"10 s + 0.1 s", strongClock(10000, 100, std::nullopt, 0, 1), {904, InfiniteDepthLimit, 226}},
+        {"overhead", strongClock(10000, 100, std::nullopt, 50, 1), {854, InfiniteDepthLimit, 176}},
+        // The same game at move 60 shares over 20 moves: the aim is larger on the same clock,
+        // less on a clock that has shrunk, and below the increment on the reserve itself, so a
+        // clock that low grows again.
+        {"move 60 on 10 s", strongClock(10000, 100, std::nullopt, 0, 60), {1740, InfiniteDepthLimit, 435}},
+        {"move 60 on 5 s", strongClock(5000, 100, std::nullopt, 0, 60), {740, InfiniteDepthLimit, 185}},
+        {"move 60 on the reserve", strongClock(2500, 100, std::nullopt, 0, 60), {240, InfiniteDepthLimit, 60}},
+        {"move 60 below the reserve", strongClock(1400, 100, std::nullopt, 0, 60), {240, InfiniteDepthLimit, 60}},
+        // Moves to go share nine tenths of the clock over them, at most 30.
+        {"last move before the control", strongClock(10000, 0, 1, 0, 30), {3333, InfiniteDepthLimit, 3333}},
+        {"ten moves to go", strongClock(10000, 0, 10, 0, 30), {3333, InfiniteDepthLimit, 900}},
+        {"forty moves to go", strongClock(60000, 0, 40, 0, 1), {7200, InfiniteDepthLimit, 1800}},
+        {"an empty clock", strongClock(0, 0, std::nullopt, 0, 1), {0, InfiniteDepthLimit, 0}},
+        {"xboard time 1000 with a level increment", xboardStrongClock(1000, 100, std::nullopt, 1), {904, InfiniteDepthLimit, 226}},
+        {"uci clock", uci({{"wtime", 10000}, {"winc", 100}}), {904, InfiniteDepthLimit, 226}},
+        {"uci clock and depth", uci({{"wtime", 10000}, {"depth", 6}}), {888, 6, 222}},
         // A fixed move time is searched whole, with no aim short of it.
         {"uci movetime", uci({{"movetime", 700}}), {700, InfiniteDepthLimit, 0}},
         // Without a clock the designed rules hold.
@@ -95,8 +108,9 @@ TEST(TimeControl, ClockExtremesSaturate) {
         }
         for (const long long value : Values) {
             SCOPED_TRACE(value);
-            for (const MoveLimits limits : {xboardClock(value), xboardStrongClock(value, value, std::nullopt),
-                                            xboardStrongClock(value, 0, value), strongClock(value, value, value, 0)}) {
+            for (const MoveLimits limits : {xboardClock(value), xboardStrongClock(value, value, std::nullopt, 1),
+                                            xboardStrongClock(value, 0, value, 1), strongClock(value, value, value, 0, 1),
+                                            strongClock(value, value, std::nullopt, 0, static_cast<int>(value))}) {
                 EXPECT_GE(limits.timeLimit, 0);
                 EXPECT_LE(limits.softTimeLimit, limits.timeLimit);
             }
@@ -109,12 +123,127 @@ TEST(TimeControl, ClockExtremesSaturate) {
     huge.set("movestogo", 1);
     EXPECT_EQ(huge.limits(White, 30, SearchProfile::Strong).timeLimit, INT_MAX);
     EXPECT_EQ(huge.limits(White, 30).timeLimit, INT_MAX);
-    EXPECT_EQ(strongClock(LLONG_MAX, LLONG_MAX, std::nullopt, 0), (MoveLimits{INT_MAX, InfiniteDepthLimit, INT_MAX}));
-    EXPECT_EQ(xboardStrongClock(LLONG_MAX / 10, 0, 1).timeLimit, INT_MAX);
+    EXPECT_EQ(strongClock(LLONG_MAX, LLONG_MAX, std::nullopt, 0, 1), (MoveLimits{INT_MAX, InfiniteDepthLimit, INT_MAX}));
+    EXPECT_EQ(xboardStrongClock(LLONG_MAX / 10, 0, 1, 1).timeLimit, INT_MAX);
     EXPECT_EQ(xboardClock(LLONG_MAX).timeLimit, INT_MAX);
     // The smallest: the least a search is given.
-    EXPECT_EQ(strongClock(LLONG_MIN, LLONG_MIN, LLONG_MIN, 0), (MoveLimits{1, InfiniteDepthLimit, 1}));
+    EXPECT_EQ(strongClock(LLONG_MIN, LLONG_MIN, LLONG_MIN, 0, INT_MIN), (MoveLimits{0, InfiniteDepthLimit, 0}));
     EXPECT_EQ(xboardClock(LLONG_MIN).timeLimit, 0);
+}
+
+// The strong deadline is never past the clock less the overhead, on the tiniest clocks and the
+// largest, with or without an increment and moves to go: the first depth alone, which always
+// completes, is all a clock too short for it gets.
+TEST(TimeControl, StrongDeadlineWithinTheClock) {
+    constexpr long long Clocks[] = {1, 10, 50, 99, 100, 1000, 10000, 600000, 100000000000LL};
+    constexpr long long Increments[] = {0, 100, 2000};
+    constexpr int Overheads[] = {0, 30, 100};
+    const std::optional<long long> MovesToGo[] = {std::nullopt, 1, 40};
+    for (const long long clock : Clocks) {
+        for (const long long increment : Increments) {
+            for (const int overhead : Overheads) {
+                for (const auto movesToGo : MovesToGo) {
+                    for (const int moveNumber : {1, 60, 200}) {
+                        SCOPED_TRACE(std::to_string(clock) + " + " + std::to_string(increment) + " overhead " +
+                                     std::to_string(overhead) + " to go " + std::to_string(movesToGo.value_or(0)) +
+                                     " move " + std::to_string(moveNumber));
+                        UciGo go;
+                        go.set("wtime", clock);
+                        go.set("winc", increment);
+                        if (movesToGo) go.set("movestogo", *movesToGo);
+                        const MoveLimits limits = go.limits(White, overhead, SearchProfile::Strong, moveNumber);
+                        EXPECT_EQ(limits, strongClock(clock, increment, movesToGo, overhead, moveNumber));
+                        EXPECT_LE(limits.timeLimit, std::max(clock - overhead, 0LL));
+                        EXPECT_LE(limits.timeLimit, std::min<long long>(clock / 3, INT_MAX));
+                        EXPECT_GE(limits.softTimeLimit, limits.timeLimit > 0 ? 1 : 0);
+                        EXPECT_LE(limits.softTimeLimit, limits.timeLimit);
+                        EXPECT_EQ(limits.depthLimit, InfiniteDepthLimit);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The soft limit follows how settled the search is: the neutral case (the best move two depths
+// old, 70% of the nodes, a steady score) keeps the aim; each sign of a settled search shrinks it,
+// each sign of an unsettled one stretches it.
+TEST(TimeControl, SettledAimFollowsTheSearch) {
+    constexpr std::int64_t Aim = 1000;
+    struct Case {
+        const char* name;
+        SearchSettling settling;
+        std::int64_t least, most;
+    };
+    const Case cases[] = {
+        {"neutral", {2, 0, 700, 1000}, 1000, 1000},
+        {"no node count", {2, 0, 0, 0}, 1000, 1000},
+        {"a wobble of the score", {2, 10, 700, 1000}, 1000, 1000},
+        {"a score that rose", {2, -200, 700, 1000}, 1000, 1000},
+        {"best move six depths old", {6, 0, 700, 1000}, 500, 600},
+        {"best move many depths old", {40, 0, 700, 1000}, 500, 600},
+        {"most of the nodes", {2, 0, 950, 1000}, 550, 650},
+        {"settled in every way", {6, 0, 950, 1000}, 400, 400},
+        {"counts out of step", {2, 0, 2000, 1000}, 550, 550},
+        {"new best move", {0, 0, 700, 1000}, 1500, 1500},
+        {"few of the nodes", {2, 0, 200, 1000}, 1600, 1800},
+        {"score fell by 30", {2, 30, 700, 1000}, 1400, 1400},
+        {"score fell by a pawn", {2, 100, 700, 1000}, 1800, 1800},
+        {"unsettled in every way", {0, 100, 0, 1000}, 2500, 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t aim = settledAim(Aim, c.settling);
+        EXPECT_GE(aim, c.least);
+        EXPECT_LE(aim, c.most);
+    }
+    // Each sign alone moves the aim one way only.
+    for (int step = 1; step < 50; ++step) {
+        EXPECT_LE(settledAim(Aim, {step, 0, 700, 1000}), settledAim(Aim, {step - 1, 0, 700, 1000}));
+        EXPECT_LE(settledAim(Aim, {2, 0, 20 * step, 1000}), settledAim(Aim, {2, 0, 20 * (step - 1), 1000}));
+        EXPECT_GE(settledAim(Aim, {2, 4 * step, 700, 1000}), settledAim(Aim, {2, 4 * (step - 1), 700, 1000}));
+    }
+}
+
+// The depths a search starts, its clock given: no depth past 55% of the settled aim, so a best
+// move that has stood for depths with most of the nodes stops the search long before one that
+// changes at every depth with few; a call searched again at one depth counts once; no depth
+// starts that would end past the deadline at twice the cost of the one before.
+TEST(TimeControl, TimeAimStartsDepthsBySettling) {
+    Move moves[2];
+    moves[0].from = 12, moves[0].to = 28;
+    moves[1].from = 6, moves[1].to = 21;
+    TimeAim settled, unsettled;
+    for (int depth = 1; depth <= 12; ++depth) {
+        settled.completed(depth, moves[0], 0, 1000, 950, depth);
+        unsettled.completed(depth, moves[depth % 2], 0, 1000, 200, depth);
+    }
+    struct Case {
+        std::int64_t elapsed;
+        bool settledStarts, unsettledStarts;
+    };
+    // 55% of 40% and of 250% of the aim of 1000.
+    const Case cases[] = {{100, true, true}, {219, true, true}, {220, false, true}, {1374, false, true}, {1375, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        TimeAim first = settled, second = unsettled;
+        EXPECT_EQ(first.startDepth(13, c.elapsed, 10000, 1000), c.settledStarts);
+        EXPECT_EQ(second.startDepth(13, c.elapsed, 10000, 1000), c.unsettledStarts);
+    }
+    TimeAim again;
+    again.completed(6, moves[0], 0, 100, 60, 1);
+    again.completed(7, moves[0], 0, 100, 60, 2);
+    again.completed(7, moves[0], -50, 100, 60, 3);
+    EXPECT_EQ(again.settling(), (SearchSettling{1, 50, 60, 100}));
+    again.completed(8, moves[1], -50, 100, 60, 4);
+    EXPECT_EQ(again.settling(), (SearchSettling{0, 0, 60, 100}));
+    // Shallow depths give no share.
+    again.completed(1, moves[1], 0, 100, 60, 4);
+    EXPECT_EQ(again.settling(), (SearchSettling{0, 0, 0, 0}));
+    // Without an aim every depth starts; with one, none that would end past the deadline.
+    EXPECT_TRUE(again.startDepth(4, 100000, 10, 0));
+    EXPECT_FALSE(again.startDepth(4, 5, 10, 1000));
+    EXPECT_TRUE(again.startDepth(4, 1, 10, 1000));
 }
 
 struct UciCase {
