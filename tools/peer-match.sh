@@ -12,7 +12,8 @@
 # QEV_ARGS passes QEV's program arguments (default "--search strong"); PEER_OPTIONS "Name=Value;..."
 # sets UCI options (each peer gets one thread: Threads=1, or Toga II's "Number of Threads=1").
 # QEV_NAME and PEER_NAME name the players in the games' tags (default: the names the engines
-# give), so two builds of QEV can be told apart.
+# give), so two builds of QEV can be told apart. No engine ponders (each game is one busy thread)
+# unless PONDER=true.
 # Prints the match directory, QEV's score by qev-tool score, how the games ended and the counts
 # of illegal moves, false claims, forfeits and losses on time. Status 0 when none of those.
 # Needs: apt-get install xboard xvfb xauth polyglot and the peer; make build.
@@ -86,7 +87,7 @@ run_instance() { # index games
     -debugMode true -nameOfDebugFile "$dir/xboard.debug" -engineDebugOutput 1 \
     -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false -settingsFile "$dir/xboardrc" \
     -testLegality true -testClaims true -ruleMoves 50 -repeatsToDraw 3 -adjudicateDrawMoves 200 \
-    -noGUI >"$dir/xboard.out" 2>&1 || true
+    -ponderNextMove "${PONDER:-false}" -noGUI >"$dir/xboard.out" 2>&1 || true
 }
 
 for ((i = 0; i < instances; i++)); do
