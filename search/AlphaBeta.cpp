@@ -3,11 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <type_traits>
-#include <utility>
 
 #include "board/Board.h"
 #include "search/Exchange.h"
 #include "search/MoveOrdering.h"
+#include "search/MovePicker.h"
 #include "search/Search.h"
 
 namespace qev {
@@ -75,18 +75,6 @@ struct ReductionTable {
     }
 };
 const ReductionTable Reductions;
-
-// Picks the best scored move of the rest of the list to place i; equal scores keep the
-// generator's order, so the strong profile's search is the same every time.
-void pickMove(MoveList& list, int (&scores)[MoveListCapacity], int i) {
-    int best = i;
-    for (int j = i + 1; j < list.count; ++j)
-        if (scores[j] > scores[best]) best = j;
-    if (best != i) {
-        std::swap(list.moves[i], list.moves[best]);
-        std::swap(scores[i], scores[best]);
-    }
-}
 
 }  // namespace
 
@@ -221,43 +209,65 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     }
 
     // 6. Moves; none is mate or stalemate, kept deep enough to answer any later probe.
-    MoveList& list = moveLists[p];
-    board.generateMoves(list);
-    if constexpr (!strong) orderMoves(list, p, key);
-    if (list.count == 0) {
+    const auto gameEnd = [&] {
         const int score = inCheck ? p - MateScore : 0;
         table->store(key, GameEndStoredDepth, strong ? toTable(score, p) : score, ExactScore);
         return score;
-    }
-    // A single reply extends by the moves the position has, whatever the root may search.
-    const int legalMoves = list.count;
-    if (filtered) filterRootMoves(list);
-    // The strong profile's order of the moves, and the quiet moves searched before a cutoff,
-    // which lose history; the designed frame holds neither.
+    };
+    MoveList& list = moveLists[p];
+    // The strong profile's picker, and the moves searched before a cutoff, which lose history;
+    // the designed frame holds none of them.
     struct StrongNode {
-        int scores[MoveListCapacity];
+        MovePicker picker;
         Move quietsTried[MoveListCapacity];
-        int quietCount = 0;
+        Move capturesTried[MoveListCapacity];
+        int quietCount = 0, captureCount = 0;
     };
     struct DesignedNode {};
     [[maybe_unused]] std::conditional_t<strong, StrongNode, DesignedNode> node;
-    if constexpr (strong) scoreMoves(board, list, node.scores, tableMove, p);
+    // The designed search orders the whole list; the strong root keeps it whole for the moves
+    // a GUI chose, and a strong node elsewhere generates each stage as it comes to it.
+    int legalMoves = 0;
+    if (!strong || p == 0) {
+        board.generateMoves(list);
+        if constexpr (!strong) orderMoves(list, p, key);
+        if (list.count == 0) return gameEnd();
+        // A single reply extends by the moves the position has, whatever the root may search.
+        legalMoves = list.count;
+        if (filtered) filterRootMoves(list);
+    }
+    if constexpr (strong) {
+        if (p == 0) node.picker.startList(*this, board, list, tableMove, p);
+        else node.picker.startNode(*this, board, list, tableMove, p);
+    }
 
     // 7. Move loop with principal-variation windows.
     int bound = UpperBound;
     bool raised = false;
     Move best;
     int searched = 0;
-    for (int i = 0; i < list.count; ++i) {
-        if constexpr (strong) pickMove(list, node.scores, i);
-        const Move move = list.moves[i];
+    // Moves taken from the list, the pruned ones too.
+    int picked = 0;
+    for (;;) {
+        Move move;
+        if constexpr (strong) {
+            if (!node.picker.next(move)) break;
+        } else {
+            if (picked == list.count) break;
+            move = list.moves[picked];
+        }
+        ++picked;
         const bool quiet = !move.isCapture && !move.isPromotion;
         if constexpr (strong) {
             // 7a. Quiet moves near the frontier that cannot matter are not searched; never
-            // in check, nor a move that checks, nor while every score so far is a mate.
+            // in check, nor a move that checks, nor while every score so far is a mate. Both
+            // rules then hold for every later quiet move, as searched and alpha only grow.
             if (p > 0 && searched > 0 && !inCheck && quiet && !move.givesCheck && alpha > -MateBand) {
-                if (Rules::lateMovePruning && depth <= LateMovePruningDepth && searched >= LateMoveCount[depth]) continue;
-                if (Rules::futility && depth <= FutilityDepth && staticEval + FutilityMargin[depth] <= alpha) continue;
+                if ((Rules::lateMovePruning && depth <= LateMovePruningDepth && searched >= LateMoveCount[depth]) ||
+                    (Rules::futility && depth <= FutilityDepth && staticEval + FutilityMargin[depth] <= alpha)) {
+                    node.picker.skipQuietMoves();
+                    continue;
+                }
             }
             if (Rules::exchangePruningInSearch && p > 0 && searched > 0 && !inCheck && !pvNode && alpha > -MateBand &&
                 depth <= ExchangePruningDepth && !move.isPromotion && !move.givesCheck) {
@@ -265,7 +275,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
                 if (staticExchange(board, move) < -margin) continue;
             }
         }
-        if (p == 0) rootProgress = {i + 1, list.count, move};
+        if (p == 0) rootProgress = {picked, list.count, move};
         makeSearchMove(board, move);
 
         int extension = 0;
@@ -315,6 +325,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             if (score >= beta) {
                 if constexpr (strong) {
                     if (quiet) rewardQuietMove(board, move, depth, node.quietsTried, node.quietCount);
+                    rewardCaptures(move, depth, node.capturesTried, node.captureCount);
                 }
                 if (!filtered) table->store(key, storedDepth(depth), strong ? toTable(score, p) : score, move, LowerBound);
                 return score;
@@ -326,9 +337,11 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
         }
         if constexpr (strong) {
             if (quiet) node.quietsTried[node.quietCount++] = move;
+            else if (move.isCapture) node.capturesTried[node.captureCount++] = move;
         }
     }
 
+    if (strong && p > 0 && picked == 0) return gameEnd();
     if (filtered) return alpha;
     const int stored = strong ? toTable(alpha, p) : alpha;
     if (bound == ExactScore) table->store(key, storedDepth(depth), stored, best, ExactScore);

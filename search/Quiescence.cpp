@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <utility>
 
 #include "board/Board.h"
 #include "search/Exchange.h"
+#include "search/MovePicker.h"
 #include "search/Search.h"
 
 namespace qev {
@@ -30,22 +30,14 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
             alpha = std::max(alpha, standPat);
         }
         if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return alpha;
-        MoveList& list = moveLists[p];
-        if (inCheck) board.generateMoves(list);
-        else board.generateCaptures(list);
-        if (inCheck && list.count == 0) return p - MateScore;
-        int scores[MoveListCapacity];
-        scoreCaptures(list, scores);
-        for (int i = 0; i < list.count; ++i) {
-            int best = i;
-            for (int j = i + 1; j < list.count; ++j)
-                if (scores[j] > scores[best]) best = j;
-            std::swap(list.moves[i], list.moves[best]);
-            std::swap(scores[i], scores[best]);
-            const Move move = list.moves[i];
+        MovePicker picker;
+        picker.startQuiescence(*this, board, moveLists[p], inCheck);
+        bool anyMove = false;
+        for (Move move; picker.next(move);) {
+            anyMove = true;
             if (!inCheck && !move.isPromotion) {
                 if (move.isCapture && standPat + ExchangeValue[move.capturedPiece] + DeltaMargin <= alpha) continue;
-                if (Rules::exchangePruning && staticExchange(board, move) < 0) continue;
+                if (Rules::exchangePruning && MovePicker::losesMaterial(board, move)) continue;
             }
             makeSearchMove(board, move);
             const int score = -quiesceWith<Rules>(board, -beta, -alpha);
@@ -56,6 +48,7 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
                 alpha = score;
             }
         }
+        if (inCheck && !anyMove) return p - MateScore;
         return alpha;
     } else {
         // 1. Stand pat, in check too.

@@ -13,7 +13,7 @@ namespace {
 
 using testing::boardFromFen;
 using testing::movesText;
-using testing::sameFields;
+using testing::expectSameMoves;
 using testing::square;
 
 struct PerftCase {
@@ -209,21 +209,6 @@ TEST(MoveGeneration, LegalityAndChecksAgreeWithPlayedPosition) {
         SCOPED_TRACE(fen);
         auto board = boardFromFen(fen);
         expectMovesAgreeWithPlayedPosition(*board, 2);
-    }
-}
-
-// Each move of the list that is the same move as one of the other, with the same fields, and
-// no move twice: the lists hold the same moves.
-void expectSameMoves(const MoveList& got, const MoveList& expected) {
-    EXPECT_EQ(got.count, expected.count);
-    for (int i = 0; i < got.count; ++i) {
-        int matches = 0;
-        for (int j = 0; j < expected.count; ++j) {
-            if (!sameMove(got.moves[i], expected.moves[j])) continue;
-            ++matches;
-            EXPECT_TRUE(sameFields(got.moves[i], expected.moves[j])) << moveToText(got.moves[i]);
-        }
-        EXPECT_EQ(matches, 1) << moveToText(got.moves[i]);
     }
 }
 

@@ -71,19 +71,19 @@ TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
     // The strong profile is deterministic too: a changed margin, reduction or order shows here,
     // with the hand-made evaluation, which no network file changes.
     const std::vector<std::string> expected = {
-        "1 bestmove e2e4 score 30 depth 9 nodes 63051",   "2 bestmove c1g5 score 48 depth 9 nodes 90384",
-        "3 bestmove c4d5 score 2 depth 9 nodes 64655",    "4 bestmove d5f6 score 9997 depth 3 nodes 936",
-        "5 bestmove b1g6 score 9995 depth 5 nodes 511",   "6 bestmove b4f4 score 17 depth 9 nodes 33699",
-        "7 bestmove e1d2 score 117 depth 9 nodes 7971",   "8 bestmove e4d5 score 21 depth 9 nodes 13805",
-        "9 bestmove b2b4 score 172 depth 9 nodes 15392",
+        "1 bestmove e2e4 score 31 depth 9 nodes 48170",   "2 bestmove c1d2 score 53 depth 9 nodes 137265",
+        "3 bestmove c4d5 score 16 depth 9 nodes 29522",   "4 bestmove d5f6 score 9997 depth 3 nodes 934",
+        "5 bestmove b1g6 score 9995 depth 5 nodes 572",   "6 bestmove b4c4 score 12 depth 9 nodes 31987",
+        "7 bestmove e1d2 score 117 depth 9 nodes 6301",   "8 bestmove e4d5 score 21 depth 9 nodes 17927",
+        "9 bestmove b2b4 score 169 depth 9 nodes 15235",
     };
     const auto output = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong", "--net", "none"}, "").output);
     ASSERT_EQ(output.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(output[i], expected[i]);
-    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(290404 nodes \d+ ms \d+ nps)"))) << output.back();
+    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(287913 nodes \d+ ms \d+ nps)"))) << output.back();
     // With the built-in network, the signature of the shipped file: it changes with the file.
     const auto shipped = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong"}, "").output);
-    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(259839 nodes \d+ ms \d+ nps)"))) << shipped.back();
+    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(211740 nodes \d+ ms \d+ nps)"))) << shipped.back();
 }
 
 TEST(SearchTool, EveryVariationPlaysFromTheRootAndStartsWithTheMove) {

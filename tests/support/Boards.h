@@ -67,6 +67,26 @@ inline bool sameFields(Move a, Move b) {
     return a == b;
 }
 
+// Each move of the list is the same move as one of the other, with the same fields but the
+// ordering mark, and no move comes twice: the lists hold the same moves.
+inline void expectSameMoves(const MoveList& got, const MoveList& expected) {
+    EXPECT_EQ(got.count, expected.count);
+    for (int i = 0; i < got.count; ++i) {
+        int matches = 0;
+        for (int j = 0; j < expected.count; ++j) {
+            if (!sameMove(got.moves[i], expected.moves[j])) continue;
+            ++matches;
+            EXPECT_TRUE(sameFields(got.moves[i], expected.moves[j])) << moveToText(got.moves[i]);
+        }
+        EXPECT_EQ(matches, 1) << moveToText(got.moves[i]);
+    }
+    for (int j = 0; j < expected.count; ++j) {
+        int matches = 0;
+        for (int i = 0; i < got.count; ++i) matches += sameMove(got.moves[i], expected.moves[j]);
+        EXPECT_EQ(matches, 1) << moveToText(expected.moves[j]);
+    }
+}
+
 inline std::string movesText(Board& board) {
     const auto list = board.generateMoves();
     std::string text;
