@@ -145,6 +145,7 @@ private:
     void addMoveIfLegal(MoveList& list, int from, int to, int piece, int castling, bool capture,
                         bool promotion, int promotionPiece);
     void addOrdinaryMove(MoveList& list, int from, int to, int piece, bool capture);
+    [[gnu::noinline]] void addSpecialMove(MoveList& list, int from, int to, int piece, bool capture, int castling);
     void addPromotions(MoveList& list, int from, int to, bool capture);
     // Every field but givesCheck, as the position before the move gives them.
     void describeMove(Move& move, int from, int to, int piece, int castling, bool capture, bool promotion,

@@ -172,8 +172,9 @@ void Board::generateStage(MoveList& list) {
     if (quiet) generateCastling(list);
 }
 
+// Inlined into each walk, as the compiler did before the stages made more of them.
 template <Board::MoveKinds Kinds>
-void Board::generatePawnMoves(MoveList& list, int square) {
+[[gnu::always_inline]] inline void Board::generatePawnMoves(MoveList& list, int square) {
     const int forward = sideToMove == White ? 8 : -8;
     const bool promotes = square + forward < 8 || square + forward >= 56;
     constexpr bool takes = Kinds != MoveKinds::Quiet;
@@ -235,6 +236,7 @@ bool Board::castlingAllowed(int castling) const {
 
 void Board::generateCastling(MoveList& list) {
     const int king = homeRank(sideToMove) + 4;
+    if (kingSquare[sideToMove] != king || castlingRights[sideToMove] == 0) return;
     if (castlingAllowed(KingSide)) addMove(list, king, king + 2, King, false, KingSide);
     if (castlingAllowed(QueenSide)) addMove(list, king, king - 2, King, false, QueenSide);
 }
@@ -291,7 +293,18 @@ SquareSet Board::shieldsOf(int king, int sliderColour) const {
 
 void Board::addMove(MoveList& list, int from, int to, int piece, bool capture, int castling) {
     if (!legalityReady) prepareLegality();
-    assert(list.count < MoveListCapacity);
+    assert(list.count + 4 <= MoveListCapacity);
+    // Promotions, castling and en passant change or move a second piece, and a position no game
+    // reaches is tried on the board: all of them rare, so kept out of the ordinary move's way.
+    if (legality.trialOnly || castling != NoCastling ||
+        (piece == Pawn && (to < 8 || to >= 56 || (capture && colours[to] == Empty)))) {
+        addSpecialMove(list, from, to, piece, capture, castling);
+    } else {
+        addOrdinaryMove(list, from, to, piece, capture);
+    }
+}
+
+void Board::addSpecialMove(MoveList& list, int from, int to, int piece, bool capture, int castling) {
     if (piece == Pawn && (to < 8 || to >= 56)) {
         if (legality.trialOnly) {
             for (int promotion : PromotionPieces) addMoveIfLegal(list, from, to, piece, castling, capture, true, promotion);
@@ -305,17 +318,15 @@ void Board::addMove(MoveList& list, int from, int to, int piece, bool capture, i
         Move& move = list.moves[list.count++];
         describeMove(move, from, to, piece, castling, false, false, 0);
         setCastlingCheck(move);
-    } else if (capture && colours[to] == Empty) {
+    } else {
         Move& move = list.moves[list.count];
         describeMove(move, from, to, piece, NoCastling, true, false, 0);
         if (enPassantLegal(move)) ++list.count;
-    } else {
-        addOrdinaryMove(list, from, to, piece, capture);
     }
 }
 
-void Board::describeMove(Move& move, int from, int to, int piece, int castling, bool capture, bool promotion,
-                         int promotionPiece) const {
+[[gnu::always_inline]] inline void Board::describeMove(Move& move, int from, int to, int piece, int castling,
+                                                      bool capture, bool promotion, int promotionPiece) const {
     move.from = static_cast<std::int8_t>(from);
     move.to = static_cast<std::int8_t>(to);
     move.piece = static_cast<std::int8_t>(piece);
