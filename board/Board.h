@@ -50,6 +50,33 @@ public:
     void generateMoves(MoveList& list);
     void generateCaptures(MoveList& list);
 
+    // What makes most candidates legal or checking without playing them, found once per position.
+    struct LegalityInfo {
+        bool trialOnly;         // the opponent's king already attacked, or a king missing: try every move
+        int king, enemyKing;
+        SquareSet evasions;     // where a piece other than the king must go: anywhere, or onto a checker's line
+        SquareSet pinned;       // own pieces that alone shield the own king from a slider
+        SquareSet discoverers;  // own pieces that alone shield the enemy king from an own slider
+        SquareSet checkSquares[6];  // where each kind of own piece would attack the enemy king
+    };
+    // The current position's: the strong search keeps a copy for its node, as the searches of
+    // its children overwrite the board's own.
+    const LegalityInfo& findLegality();
+    // Moves of one kind added after those already in the list, for the strong search's stages,
+    // with the legality info of the current position: the captures (every promotion too when
+    // withPromotions is set), or the quiet moves, castling included. Their orderMark is 0, as
+    // only the designed order reads it; every other field is as generateMoves gives it.
+    void addCaptures(MoveList& list, const LegalityInfo& info, bool withPromotions);
+    // The captures, the pins and checks found at the first one: for a node with no other stage.
+    void addCaptures(MoveList& list);
+    void addQuietMoves(MoveList& list, const LegalityInfo& info);
+    // The move of generateMoves that is the same move as the one given (sameMove), with all its
+    // fields as generated; the all-zero move when there is none. The move given may come from
+    // anywhere (another position's table slot or killer), with any fields. Generates nothing
+    // but in a position that needs trial moves.
+    Move legalMove(const Move& move);
+    Move legalMove(const Move& move, const LegalityInfo& info);
+
     void makeMove(const Move& move);
     void unmakeMove();
     void makeNullMove();
@@ -92,15 +119,10 @@ public:
     std::uint64_t currentKey;
 
 private:
-    // What makes most candidates legal or checking without playing them, found once per list.
-    struct LegalityInfo {
-        bool trialOnly;         // the opponent's king already attacked, or a king missing: try every move
-        int king, enemyKing;
-        SquareSet evasions;     // where a piece other than the king must go: anywhere, or onto a checker's line
-        SquareSet pinned;       // own pieces that alone shield the own king from a slider
-        SquareSet discoverers;  // own pieces that alone shield the enemy king from an own slider
-        SquareSet checkSquares[6];  // where each kind of own piece would attack the enemy king
-    };
+    // The moves a generation pass adds: All and Captures are the designed lists, in their fixed
+    // order. The strong stages order their moves by score, so they walk sets in any order: the
+    // captures, or Noisy (captures and promotions) and Quiet (the rest), which split All.
+    enum class MoveKinds : std::uint8_t { All, Captures, StageCaptures, Noisy, Quiet };
 
     // The primitives every position change goes through; an emptied square keeps its stale piece code.
     void putPiece(int square, int piece, int colour);
@@ -123,28 +145,49 @@ private:
     void addMoveIfLegal(MoveList& list, int from, int to, int piece, int castling, bool capture,
                         bool promotion, int promotionPiece);
     void addOrdinaryMove(MoveList& list, int from, int to, int piece, bool capture);
+    [[gnu::noinline]] void addSpecialMove(MoveList& list, int from, int to, int piece, bool capture, int castling);
+    void addPromotions(MoveList& list, int from, int to, bool capture);
     // Every field but givesCheck, as the position before the move gives them.
     void describeMove(Move& move, int from, int to, int piece, int castling, bool capture, bool promotion,
                       int promotionPiece) const;
     // Plays the move and takes it back: legal when the mover's king is then safe.
     bool tryOnBoard(const Move& move, bool& givesCheck);
+    // The answers of the pins and check squares for a move of one piece (no castling, en
+    // passant or promotion), and for the moves that move or take a second piece or change one:
+    // for those the move is described, and givesCheck set when it is legal.
+    bool ordinaryLegal(int from, int to, int piece) const;
+    bool ordinaryChecks(int from, int to, int piece) const;
+    bool promotionChecks(int from, int to, int promotionPiece) const;
+    bool enPassantLegal(Move& move);
+    void setCastlingCheck(Move& move);
+    // The verification build's trial of a shortcut's answer.
+    void verifyByTrial(const Move& move, bool legal, bool check);
     void prepareLegality();
     SquareSet shieldsOf(int king, int sliderColour) const;
-    template <bool CapturesOnly>
+    template <MoveKinds Kinds>
     void generate(MoveList& list);
-    template <bool CapturesOnly>
+    template <MoveKinds Kinds>
+    void generateStage(MoveList& list);
+    // The targets of the piece on the square that can be legal: on a checker's line, and on
+    // the line of its pin.
+    SquareSet legalTargets(int square, SquareSet targets);
+    template <MoveKinds Kinds>
     void generatePawnMoves(MoveList& list, int square);
-    template <bool CapturesOnly>
+    template <MoveKinds Kinds>
     void walkSteps(MoveList& list, int square, int piece, SquareSet reach, const int* targets);
-    template <bool CapturesOnly, const auto& Directions>
+    template <MoveKinds Kinds, const auto& Directions>
     void walkRays(MoveList& list, int square, int piece);
     void generateCastling(MoveList& list);
+    // Whether the rules allow castling to that side here; allowed is legal.
+    bool castlingAllowed(int castling) const;
     bool cornerCapturedSinceReset(int corner) const;
     // Records the ply about to be made from the current position; a null move is irreversible.
     HistoryEntry& pushHistory(const Move& move, bool nullMove);
 
     LegalityInfo legality;
     bool legalityReady = false;
+    // Captures get their designed orderMark; the strong stages leave it 0.
+    bool markCaptures = true;
 };
 
 }  // namespace qev

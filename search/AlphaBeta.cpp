@@ -3,11 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <type_traits>
-#include <utility>
 
 #include "board/Board.h"
 #include "search/Exchange.h"
 #include "search/MoveOrdering.h"
+#include "search/MovePicker.h"
 #include "search/Search.h"
 
 namespace qev {
@@ -82,18 +82,6 @@ struct ReductionTable {
     }
 };
 const ReductionTable Reductions;
-
-// Picks the best scored move of the rest of the list to place i; equal scores keep the
-// generator's order, so the strong profile's search is the same every time.
-void pickMove(MoveList& list, int (&scores)[MoveListCapacity], int i) {
-    int best = i;
-    for (int j = i + 1; j < list.count; ++j)
-        if (scores[j] > scores[best]) best = j;
-    if (best != i) {
-        std::swap(list.moves[i], list.moves[best]);
-        std::swap(scores[i], scores[best]);
-    }
-}
 
 }  // namespace
 
@@ -278,30 +266,38 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     }
 
     // 6. Moves; none is mate or stalemate, kept deep enough to answer any later probe.
-    MoveList& list = moveLists[p];
-    board.generateMoves(list);
-    if constexpr (!strong) orderMoves(list, p, key);
-    if (list.count == 0) {
+    const auto gameEnd = [&] {
         const int score = inCheck ? p - MateScore : 0;
         if constexpr (strong) table->storeStrong(key, GameEndStoredDepth, toTable(score, p), evalToStore, Move(), ExactScore);
         else table->store(key, GameEndStoredDepth, score, ExactScore);
         return score;
-    }
-    // A single reply extends by the moves the position has, whatever the root may search.
-    const int legalMoves = list.count;
-    if (filtered) filterRootMoves(list);
-    // The strong profile's order of the moves, and the quiet moves searched before a cutoff,
-    // which lose history; the designed frame holds neither.
+    };
+    MoveList& list = moveLists[p];
+    // The strong profile's picker, and the moves searched before a cutoff, which lose history;
+    // the designed frame holds none of them.
     struct StrongNode {
-        int scores[MoveListCapacity];
+        MovePicker picker;
         Move quietsTried[MoveListCapacity];
-        int quietCount = 0;
+        Move capturesTried[MoveListCapacity];
+        int quietCount = 0, captureCount = 0;
         std::int64_t nodesBefore = 0;  // at the root: the moves made before the move searched
     };
     struct DesignedNode {};
     [[maybe_unused]] std::conditional_t<strong, StrongNode, DesignedNode> node;
+    // The designed search orders the whole list; the strong root keeps it whole for the moves
+    // a GUI chose, and a strong node elsewhere generates each stage as it comes to it.
+    int legalMoves = 0;
+    if (!strong || p == 0) {
+        board.generateMoves(list);
+        if constexpr (!strong) orderMoves(list, p, key);
+        if (list.count == 0) return gameEnd();
+        // A single reply extends by the moves the position has, whatever the root may search.
+        legalMoves = list.count;
+        if (filtered) filterRootMoves(list);
+    }
     if constexpr (strong) {
-        scoreMoves(board, list, node.scores, tableMove, p);
+        if (p == 0) node.picker.startList(*this, board, list, tableMove, p);
+        else node.picker.startNode(*this, board, list, tableMove, p);
         if (p == 0) bestMoveNodes = 0;
     }
 
@@ -310,19 +306,30 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     bool raised = false;
     Move best;
     int searched = 0;
-    for (int i = 0; i < list.count; ++i) {
-        if constexpr (strong) pickMove(list, node.scores, i);
-        const Move move = list.moves[i];
+    // Moves taken from the list, the pruned ones too.
+    int picked = 0;
+    for (;;) {
+        Move move;
+        if constexpr (strong) {
+            if (!node.picker.next(move)) break;
+        } else {
+            if (picked == list.count) break;
+            move = list.moves[picked];
+        }
+        ++picked;
         const bool quiet = !move.isCapture && !move.isPromotion;
         if constexpr (strong) {
             if (excluding && sameMove(move, excluded)) continue;
             // 7a. Quiet moves near the frontier that cannot matter are not searched; never
-            // in check, nor a move that checks, nor while every score so far is a mate.
+            // in check, nor a move that checks, nor while every score so far is a mate. Both
+            // rules then hold for every later quiet move, as searched and alpha only grow.
             if (p > 0 && searched > 0 && !inCheck && quiet && !move.givesCheck && alpha > -MateBand) {
-                if (Rules::lateMovePruning && depth <= LateMovePruningDepth &&
-                    searched >= LateMoveCount[depth] + (improving ? LateMoveCount[depth] / 2 : 0))
+                if ((Rules::lateMovePruning && depth <= LateMovePruningDepth &&
+                     searched >= LateMoveCount[depth] + (improving ? LateMoveCount[depth] / 2 : 0)) ||
+                    (Rules::futility && depth <= FutilityDepth && staticEval + FutilityMargin[depth] <= alpha)) {
+                    node.picker.skipQuietMoves();
                     continue;
-                if (Rules::futility && depth <= FutilityDepth && staticEval + FutilityMargin[depth] <= alpha) continue;
+                }
             }
             if (Rules::exchangePruningInSearch && p > 0 && searched > 0 && !inCheck && !pvNode && alpha > -MateBand &&
                 depth <= ExchangePruningDepth && !move.isPromotion && !move.givesCheck) {
@@ -330,7 +337,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
                 if (staticExchange(board, move) < -margin) continue;
             }
         }
-        if (p == 0) rootProgress = {i + 1, list.count, move};
+        if (p == 0) rootProgress = {picked, list.count, move};
         // Read before the move is made: the continuation history is of the moves before it.
         [[maybe_unused]] int moveHistory = 0;
         if constexpr (Rules::historyReductions) {
@@ -395,6 +402,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             if (score >= beta) {
                 if constexpr (strong) {
                     if (quiet) rewardQuietMove(board, move, depth, node.quietsTried, node.quietCount);
+                    rewardCaptures(move, depth, node.capturesTried, node.captureCount);
                 }
                 if constexpr (strong) {
                     if (!filtered && !excluding) table->storeStrong(key, depth, toTable(score, p), evalToStore, move, LowerBound);
@@ -410,9 +418,11 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
         }
         if constexpr (strong) {
             if (quiet) node.quietsTried[node.quietCount++] = move;
+            else if (move.isCapture) node.capturesTried[node.captureCount++] = move;
         }
     }
 
+    if (strong && p > 0 && picked == 0) return gameEnd();
     if (filtered || excluding) return alpha;
     if constexpr (strong) {
         table->storeStrong(key, depth, toTable(alpha, p), evalToStore, best, bound);

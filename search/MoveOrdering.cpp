@@ -136,23 +136,12 @@ void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
 
 namespace {
 
-// The strong profile's order: the table's move; captures and promotions that do not lose
-// material, the most valuable victim first and the cheapest attacker among equals; the two
-// killers and the move that refuted the opponent's last move; the other quiet moves by
-// history; last the captures that lose material.
-constexpr int TableMoveScore = 1 << 30;
-constexpr int GoodCaptureScore = 1 << 28;
-constexpr int KillerScore = 1 << 27;
-constexpr int CounterMoveScore = KillerScore - 2;
-constexpr int BadCaptureScore = -(1 << 28);
 // A history score stays within this bound: each update moves it part of the way there.
 constexpr int HistoryBound = 16384;
-
-int captureOrder(const Move& move) {
-    const int victim = move.isCapture ? ExchangeValue[move.capturedPiece] : 0;
-    const int promotion = move.isPromotion ? ExchangeValue[move.promotion] : 0;
-    return (victim + promotion) * 8 - move.piece;
-}
+// A capture's key: the victim (and a promotion's piece) by its value first, so that no history
+// reorders victims of different worth; then the cheaper attacker, and what the history learnt.
+constexpr int VictimWeight = 64, AttackerWeight = 16, CaptureHistoryDivisor = 16;
+static_assert(HistoryBound / CaptureHistoryDivisor + 5 * AttackerWeight < 200 * VictimWeight);
 
 void updateHistory(int& score, int bonus) { score += bonus - score * std::abs(bonus) / HistoryBound; }
 
@@ -171,6 +160,8 @@ struct EarlierMoves {
     }
 };
 
+int historyBonus(int depth) { return std::min(depth * depth, 400); }
+
 }  // namespace
 
 int Search::quietOrderScore(const Board& board, const Move& move) const {
@@ -185,34 +176,15 @@ int Search::quietOrderScore(const Board& board, const Move& move) const {
     return score;
 }
 
-void Search::scoreMoves(const Board& board, const MoveList& list, int (&scores)[MoveListCapacity],
-                        const Move& tableMove, int ply) const {
-    const Move last = board.historyCount > 0 ? board.history[board.historyCount - 1].move : Move();
-    const Move& counter = counterMoves[last.colour][last.from][last.to];
-    for (int i = 0; i < list.count; ++i) {
-        const Move& move = list.moves[i];
-        if (!tableMove.isEmpty() && sameMove(move, tableMove)) {
-            scores[i] = TableMoveScore;
-        } else if (move.isCapture || move.isPromotion) {
-            scores[i] = (staticExchange(board, move) >= 0 ? GoodCaptureScore : BadCaptureScore) + captureOrder(move);
-        } else if (ply < MaxPly && sameMove(move, killers[ply][0])) {
-            scores[i] = KillerScore;
-        } else if (ply < MaxPly && sameMove(move, killers[ply][1])) {
-            scores[i] = KillerScore - 1;
-        } else if (!last.isEmpty() && sameMove(move, counter)) {
-            scores[i] = CounterMoveScore;
-        } else {
-            scores[i] = quietOrderScore(board, move);
-        }
-    }
-}
-
-void Search::scoreCaptures(const MoveList& list, int (&scores)[MoveListCapacity]) const {
-    for (int i = 0; i < list.count; ++i) scores[i] = captureOrder(list.moves[i]);
+int Search::captureOrderScore(const Move& move) const {
+    const int victim = move.isCapture ? ExchangeValue[move.capturedPiece] : 0;
+    const int promotion = move.isPromotion ? ExchangeValue[move.promotion] : 0;
+    const int learnt = move.isCapture ? captureHistory[move.piece][move.to][move.capturedPiece] / CaptureHistoryDivisor : 0;
+    return (victim + promotion) * VictimWeight - move.piece * AttackerWeight + learnt;
 }
 
 void Search::rewardQuietMove(const Board& board, const Move& move, int depth, const Move* tried, int triedCount) {
-    const int bonus = std::min(depth * depth, 400);
+    const int bonus = historyBonus(depth);
     updateHistory(quietHistory[move.colour][move.from][move.to], bonus);
     for (int i = 0; i < triedCount; ++i) updateHistory(quietHistory[tried[i].colour][tried[i].from][tried[i].to], -bonus);
     if constexpr (StrongRules::continuationHistory) {
@@ -233,6 +205,12 @@ void Search::rewardQuietMove(const Board& board, const Move& move, int depth, co
         const Move& last = board.history[board.historyCount - 1].move;
         if (!last.isEmpty()) counterMoves[last.colour][last.from][last.to] = move;
     }
+}
+
+void Search::rewardCaptures(const Move& move, int depth, const Move* tried, int triedCount) {
+    const int bonus = historyBonus(depth);
+    if (move.isCapture) updateHistory(captureHistory[move.piece][move.to][move.capturedPiece], bonus);
+    for (int i = 0; i < triedCount; ++i) updateHistory(captureHistory[tried[i].piece][tried[i].to][tried[i].capturedPiece], -bonus);
 }
 
 }  // namespace qev

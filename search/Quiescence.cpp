@@ -1,9 +1,8 @@
 #include <algorithm>
-#include <climits>
-#include <utility>
 
 #include "board/Board.h"
 #include "search/Exchange.h"
+#include "search/MovePicker.h"
 #include "search/Search.h"
 
 namespace qev {
@@ -28,14 +27,12 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
         const std::uint64_t key = board.positionKey();
         const bool pvNode = beta - alpha > 1;
         const HashEntry* entry = table->probeStrong(key);
-        Move tableMove;
         int tableEval = NoStaticEval;
         if (entry != nullptr) {
             const int stored = fromTable(entry->score, p);
             if (!pvNode && (entry->bound == ExactScore || (entry->bound == LowerBound && stored >= beta) ||
                             (entry->bound == UpperBound && stored <= alpha)))
                 return stored;
-            tableMove = entry->move();
             tableEval = entry->staticEval;
         }
         const bool inCheck = board.isAttacked(board.kingSquare[side], side);
@@ -50,28 +47,15 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
         }
         const int alphaAtStart = alpha;
         if (p >= QuiescencePlyLimit || board.historyCount + 1 >= HistoryCapacity) return alpha;
-        MoveList& list = moveLists[p];
-        if (inCheck) board.generateMoves(list);
-        else board.generateCaptures(list);
-        if (inCheck && list.count == 0) return p - MateScore;
-        int scores[MoveListCapacity];
-        scoreCaptures(list, scores);
-        // The table's move first: it refuted or raised this position before.
-        if (!tableMove.isEmpty()) {
-            for (int i = 0; i < list.count; ++i)
-                if (sameMove(list.moves[i], tableMove)) scores[i] = INT_MAX;
-        }
         Move bestMove;
-        for (int i = 0; i < list.count; ++i) {
-            int best = i;
-            for (int j = i + 1; j < list.count; ++j)
-                if (scores[j] > scores[best]) best = j;
-            std::swap(list.moves[i], list.moves[best]);
-            std::swap(scores[i], scores[best]);
-            const Move move = list.moves[i];
+        MovePicker picker;
+        picker.startQuiescence(*this, board, moveLists[p], inCheck);
+        bool anyMove = false;
+        for (Move move; picker.next(move);) {
+            anyMove = true;
             if (!inCheck && !move.isPromotion) {
                 if (move.isCapture && standPat + ExchangeValue[move.capturedPiece] + DeltaMargin <= alpha) continue;
-                if (Rules::exchangePruning && staticExchange(board, move) < 0) continue;
+                if (Rules::exchangePruning && MovePicker::losesMaterial(board, move)) continue;
             }
             makeSearchMove(board, move);
             const int score = -quiesceWith<Rules>(board, -beta, -alpha);
@@ -86,6 +70,7 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
                 bestMove = move;
             }
         }
+        if (inCheck && !anyMove) return p - MateScore;
         table->storeStrong(key, 0, toTable(alpha, p), staticEval, bestMove, alpha > alphaAtStart ? ExactScore : UpperBound);
         return alpha;
     } else {

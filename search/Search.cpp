@@ -80,6 +80,9 @@ void Search::prepareSearch() {
     for (auto& side : quietHistory)
         for (auto& from : side)
             for (int& score : from) score /= 2;
+    for (auto& piece : captureHistory)
+        for (auto& to : piece)
+            for (int& score : to) score /= 2;
     for (auto& pair : killers) pair[0] = pair[1] = Move();
     for (int back = 0; back < 2; ++back)
         for (auto& piece : continuation[back])
@@ -92,6 +95,9 @@ void Search::clearLearnt() {
     for (auto& side : quietHistory)
         for (auto& from : side)
             for (int& score : from) score = 0;
+    for (auto& piece : captureHistory)
+        for (auto& to : piece)
+            for (int& score : to) score = 0;
     for (auto& pair : killers) pair[0] = pair[1] = Move();
     for (auto& side : counterMoves)
         for (auto& from : side)

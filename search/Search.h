@@ -185,6 +185,11 @@ public:
     Move excludedMove[MaxPly];
     // Table moves extended as singular, counted since construction.
     std::int64_t singularExtensions = 0;
+    // The captures' history (bounded as the quiet one): by moving piece, target and victim.
+    int captureHistory[6][64][6] = {};
+    // The strong order's keys: a capture or promotion's by victim, promotion, attacker and
+    // capture history; a quiet move's by what the search learnt of it.
+    int captureOrderScore(const Move& move) const;
     // Before each search of a position: the strong profile's history weighs the new search
     // more, and killers of other positions are forgotten. The designed search keeps all.
     void prepareSearch();
@@ -222,12 +227,10 @@ private:
     std::int64_t nextClockCheck = 0;
     // Set for the search that verifies a null move's cutoff, whose node must not pass again.
     bool verifyingNullMove = false;
-    // The strong profile's move order: each move's score beside it, the best picked one at a time.
-    void scoreMoves(const Board& board, const MoveList& list, int (&scores)[MoveListCapacity], const Move& tableMove,
-                    int ply) const;
-    void scoreCaptures(const MoveList& list, int (&scores)[MoveListCapacity]) const;
     // A quiet move that refuted the position: its history rises, the quiet moves tried before it fall.
     void rewardQuietMove(const Board& board, const Move& move, int depth, const Move* tried, int triedCount);
+    // At any cutoff the captures tried before it lose capture history; a capture that cut off gains.
+    void rewardCaptures(const Move& move, int depth, const Move* tried, int triedCount);
     // A move of either search: counted, and the deepest ply kept.
     void makeSearchMove(Board& board, const Move& move);
     void unmakeSearchMove(Board& board);

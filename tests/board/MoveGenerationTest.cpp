@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "board/Board.h"
 #include "board/Perft.h"
+#include "board/Random.h"
 #include "support/Boards.h"
 
 namespace qev {
@@ -9,6 +13,8 @@ namespace {
 
 using testing::boardFromFen;
 using testing::movesText;
+using testing::expectSameMoves;
+using testing::square;
 
 struct PerftCase {
     const char* fen;
@@ -203,6 +209,166 @@ TEST(MoveGeneration, LegalityAndChecksAgreeWithPlayedPosition) {
         SCOPED_TRACE(fen);
         auto board = boardFromFen(fen);
         expectMovesAgreeWithPlayedPosition(*board, 2);
+    }
+}
+
+// The strong search's stages split the full list: captures and promotions, then the rest.
+TEST(MoveGeneration, StagesSplitTheFullList) {
+    for (const char* fen : testing::PerftPositions) {
+        SCOPED_TRACE(fen);
+        auto board = boardFromFen(fen);
+        testing::walkPositions(*board, 2, [](Board& position) {
+            SCOPED_TRACE(position.toFen());
+            const auto all = position.generateMoves();
+            const auto captures = position.generateCaptures();
+            const Board::LegalityInfo info = position.findLegality();
+            MoveList staged;
+            position.addCaptures(staged, info, true);
+            const int noisy = staged.count;
+            for (int i = 0; i < noisy; ++i) EXPECT_TRUE(staged.moves[i].isCapture || staged.moves[i].isPromotion);
+            position.addQuietMoves(staged, info);
+            for (int i = noisy; i < staged.count; ++i) EXPECT_FALSE(staged.moves[i].isCapture || staged.moves[i].isPromotion);
+            expectSameMoves(staged, *all);
+            MoveList taken;
+            position.addCaptures(taken, info, false);
+            expectSameMoves(taken, *captures);
+            taken.count = 0;
+            position.addCaptures(taken);
+            expectSameMoves(taken, *captures);
+        });
+    }
+}
+
+// A move as a table slot or a killer may hold it: the squares and promotion choice, with every
+// other field as another position may have left it.
+Move staleMove(int from, int to, int promotion, std::uint32_t& random) {
+    Move move;
+    move.from = static_cast<std::int8_t>(from);
+    move.to = static_cast<std::int8_t>(to);
+    move.isPromotion = promotion != 0;
+    move.promotion = static_cast<std::int8_t>(promotion);
+    move.piece = static_cast<std::int8_t>(nextRandom(random) % 6);
+    move.colour = static_cast<std::int8_t>(nextRandom(random) % 2);
+    move.castling = static_cast<std::int8_t>(nextRandom(random) % 3);
+    move.isCapture = static_cast<std::uint8_t>(nextRandom(random) % 2);
+    move.capturedPiece = static_cast<std::int8_t>(nextRandom(random) % 6);
+    move.capturedColour = static_cast<std::int8_t>(nextRandom(random) % 3);
+    move.givesCheck = static_cast<std::uint8_t>(nextRandom(random) % 2);
+    move.orderMark = static_cast<std::int16_t>(nextRandom(random));
+    return move;
+}
+
+// Every pair of squares, and on the last ranks every promotion code (the king's and the pawn's
+// too), as the generator's move or as none, near positions rich in special moves.
+TEST(MoveGeneration, LegalMoveOfAnySquaresIsTheGeneratedOne) {
+    std::uint32_t random = 11;
+    for (const char* fen : testing::PerftPositions) {
+        SCOPED_TRACE(fen);
+        auto board = boardFromFen(fen);
+        testing::walkPositions(*board, 1, [&](Board& position) {
+            const auto all = position.generateMoves();
+            int found = 0;
+            for (int from = 0; from < 64; ++from) {
+                for (int to = 0; to < 64; ++to) {
+                    const bool lastRank = to < 8 || to >= 56;
+                    for (int promotion = 0; promotion <= (lastRank ? King : 0); ++promotion) {
+                        const Move candidate = staleMove(from, to, promotion, random);
+                        Move expected;
+                        for (int i = 0; i < all->count; ++i)
+                            if (sameMove(all->moves[i], candidate)) expected = all->moves[i];
+                        const Move legal = position.legalMove(candidate);
+                        ASSERT_TRUE(legal == expected) << position.toFen() << " " << moveToText(candidate);
+                        found += !legal.isEmpty();
+                    }
+                }
+            }
+            EXPECT_EQ(found, all->count);
+        });
+    }
+}
+
+TEST(MoveGeneration, LegalMoveOfTrickyCases) {
+    enum Verdict { Illegal, Quiet, Checks };
+    struct Case {
+        const char* fen;
+        const char* move;  // a fifth letter names the promotion piece; K and P are no piece to promote to
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        // Castling: not through, out of or into check; b1 may be attacked; nothing between; rights.
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ -", "e1g1", Illegal},
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ -", "e1c1", Quiet},
+        {"4r1k1/8/8/8/8/8/8/R3K2R w KQ -", "e1g1", Illegal},
+        {"4r1k1/8/8/8/8/8/8/R3K2R w KQ -", "e1c1", Illegal},
+        {"4k1r1/8/8/8/8/8/8/R3K2R w KQ -", "e1g1", Illegal},
+        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ -", "e1c1", Quiet},
+        {"4k3/8/8/8/8/8/8/RN2K2R w KQ -", "e1c1", Illegal},
+        {"4k3/8/8/8/8/8/8/R3K2R w Q -", "e1g1", Illegal},
+        {"3k4/8/8/8/8/8/8/R3K2R w KQ -", "e1c1", Checks},  // the rook lands on d1
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq -", "e8g8", Quiet},
+        {"4k3/8/8/8/8/8/8/R4K1R w - -", "f1d1", Illegal},  // two squares, but not from the king's square
+        // En passant: a pin along the rank through both pawns, a pin of the taker on a diagonal,
+        // the checking pawn taken, a check by another piece left, a rook uncovered on the enemy king.
+        {"8/8/8/KPp4r/8/8/8/4k3 w - c6", "b5c6", Illegal},
+        {"B7/8/8/8/3Pp3/8/8/4K2k b - d3", "e4d3", Illegal},
+        {"8/8/8/4k3/3Pp3/8/8/4K3 b - d3", "e4d3", Quiet},
+        {"8/8/8/8/3Pp2k/8/8/4K2R b - d3", "e4d3", Illegal},
+        {"8/8/8/R2pP2k/8/8/8/4K3 w - d6", "e5d6", Checks},
+        // Promotions: the new piece checks through the square the pawn left; a promotion needs its
+        // piece; a pinned pawn stays on the pin's line.
+        {"8/2P5/8/8/8/8/8/2k1K3 w - -", "c7c8Q", Checks},
+        {"8/2P5/8/8/8/8/8/2k1K3 w - -", "c7c8R", Checks},
+        {"8/2P5/8/8/8/8/8/2k1K3 w - -", "c7c8B", Quiet},
+        {"8/2P5/8/8/8/8/8/2k1K3 w - -", "c7c8", Illegal},
+        {"8/2P5/8/8/8/8/8/2k1K3 w - -", "c7c8K", Illegal},
+        {"8/2P5/8/8/8/8/8/2k1K3 w - -", "c7c8P", Illegal},
+        {"b6k/1P6/8/8/8/8/8/7K w - -", "b7b8Q", Illegal},
+        {"b6k/1P6/8/8/8/8/8/7K w - -", "b7a8Q", Checks},
+        // The king: not onto an attacked square, nor back along the checking line; it may take.
+        {"4k3/8/8/8/8/8/3r4/4K3 w - -", "e1d1", Illegal},
+        {"4k3/8/8/8/8/8/3r4/4K3 w - -", "e1d2", Quiet},
+        {"4k3/8/8/8/8/8/3r4/4K3 w - -", "e1f1", Quiet},
+        {"4r1k1/8/8/8/8/8/4K3/8 w - -", "e2e1", Illegal},
+        {"4r1k1/8/8/8/8/8/4K3/8 w - -", "e2d1", Quiet},
+        // Pinned pieces move along the pin only; out of check a piece must block or take.
+        {"4r1k1/8/8/8/8/8/4R3/4K3 w - -", "e2d2", Illegal},
+        {"4r1k1/8/8/8/8/8/4R3/4K3 w - -", "e2e8", Checks},
+        {"3k4/3r4/8/3N4/8/8/3K4/8 w - -", "d5e3", Illegal},
+        {"4r1k1/8/8/8/8/R7/8/4K3 w - -", "a3e3", Quiet},
+        {"4r1k1/8/8/8/8/R7/8/4K3 w - -", "a3a4", Illegal},
+        // Out of a double check only the king moves.
+        {"4r1k1/8/8/8/8/R2n4/8/4K3 w - -", "a3d3", Illegal},
+        {"4r1k1/8/8/8/8/R2n4/8/4K3 w - -", "a3e3", Illegal},
+        {"4r1k1/8/8/8/8/R2n4/8/4K3 w - -", "e1f1", Quiet},
+        // No piece there, the opponent's piece, a piece that cannot go there, an own piece taken.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e3e4", Illegal},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e7e5", Illegal},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "g1g3", Illegal},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "f1c4", Illegal},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e5", Illegal},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2d3", Illegal},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "d1d2", Illegal},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4", Quiet},
+        {"4k3/8/8/8/8/4n3/4P3/4K3 w - -", "e2e4", Illegal},
+        {"4k3/8/8/8/8/4n3/4P3/4K3 w - -", "e2e3", Illegal},
+    };
+    std::uint32_t random = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        auto board = boardFromFen(c.fen);
+        const std::string text = c.move;
+        const char letter = text.size() > 4 ? text[4] : '\0';
+        const int promotion = letter == 'Q' ? Queen : letter == 'R' ? Rook : letter == 'B' ? Bishop
+                              : letter == 'N' ? Knight : letter == 'K' ? King : Pawn;
+        const Move candidate = staleMove(square(c.move), square(c.move + 2), promotion, random);
+        Move asked = candidate;
+        asked.isPromotion = letter != '\0';
+        const Move legal = board->legalMove(asked);
+        EXPECT_EQ(legal.isEmpty(), c.verdict == Illegal);
+        if (!legal.isEmpty()) {
+            EXPECT_EQ(legal.givesCheck, c.verdict == Checks);
+        }
+        EXPECT_TRUE(legal == findLegalMove(*board, asked));
     }
 }
 
