@@ -9,6 +9,7 @@
 #include "search/MoveOrdering.h"
 #include "search/MovePicker.h"
 #include "search/Search.h"
+#include "search/StrongConstants.h"
 
 namespace qev {
 
@@ -38,47 +39,12 @@ bool extensionsAllowed(int newPly, int iterationDepth) {
 // is followed to its end, but cannot make one iteration cost as much as many.
 bool checkExtensionAllowed(int newPly, int iterationDepth) { return newPly < 2 * iterationDepth; }
 
-// Reverse futility: a node whose static evaluation beats beta by this much a ply of depth left
-// is taken as a cutoff; only near the frontier, where the margin covers what a few plies can change.
-constexpr int ReverseFutilityDepth = 6, ReverseFutilityMargin = 85;
-// Futility: a quiet move that does not check, at a node whose evaluation plus the margin of
-// its depth stays at or below alpha, is not searched: it would need to win material to matter.
-constexpr int FutilityDepth = 3;
-constexpr int FutilityMargin[FutilityDepth + 1] = {0, 130, 260, 400};
-// Late-move pruning: near the frontier, quiet moves after this many searched ones (the order
-// puts the promising first) are not searched at all.
-constexpr int LateMovePruningDepth = 3;
-constexpr int LateMoveCount[LateMovePruningDepth + 1] = {0, 5, 8, 13};
-// Exchange pruning: near the frontier a capture that loses more than this much a ply of depth,
-// or a quiet move that puts a piece where it is lost for this much a ply, is not searched.
-constexpr int ExchangePruningDepth = 4, CaptureLossMargin = 100, QuietLossMargin = 60;
-// Late-move reductions: quiet moves after the first few are searched this much shallower, more
-// the deeper the node and the later the move; one that beats alpha is searched again in full.
-constexpr int ReductionMinDepth = 3, ReductionFirstMoves = 3;
-// Singular extension: from this depth, a table move whose lower bound is at most this many
-// plies shallower is tested by a search of the other moves at half the depth against a
-// window this far below its score a ply of depth; if they all fail low, it alone holds the
-// position and is searched a ply deeper. If they hold the lowered window and it is above
-// beta, several moves refute the position: a cutoff (multi-cut).
-constexpr int SingularDepth = 8, SingularTableDepth = 3, SingularMargin = 2;
-// Internal iterative reduction: from this depth, a node with no table move is searched a ply
-// shallower, so the next visit finds a move to try first at the full depth.
-constexpr int ReductionWithoutTableMove = 4;
-// A late quiet move's reduction falls by a ply for this much history (the sum of its
-// history and continuation histories), and rises by one as much for bad history.
-constexpr int HistoryReductionScale = 8192, HistoryReductionLimit = 2;
-// The null move's reduction grows with the depth left.
-int strongNullMoveDepth(int depth) { return depth - 3 - depth / 4; }
-// Below this much material besides pawns and king a null move's cutoff is verified by a real
-// search: zugzwang is common there.
-constexpr int NullVerificationMaterial = 1000, NullVerificationDepth = 6;
-
 struct ReductionTable {
     int plies[64][64];
     ReductionTable() : plies{} {
         for (int depth = 1; depth < 64; ++depth)
             for (int moves = 1; moves < 64; ++moves)
-                plies[depth][moves] = static_cast<int>(0.75 + std::log(depth) * std::log(moves) / 2.25);
+                plies[depth][moves] = static_cast<int>(ReductionBase + std::log(depth) * std::log(moves) / ReductionDivisor);
     }
 };
 const ReductionTable Reductions;

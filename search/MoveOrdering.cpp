@@ -10,6 +10,7 @@
 #include "search/Exchange.h"
 #include "search/HashTable.h"
 #include "search/Search.h"
+#include "search/StrongConstants.h"
 
 namespace qev {
 
@@ -136,12 +137,6 @@ void Search::orderMoves(MoveList& list, int ply, std::uint64_t key) {
 
 namespace {
 
-// A history score stays within this bound: each update moves it part of the way there.
-constexpr int HistoryBound = 16384;
-// A capture's key: the victim (and a promotion's piece) by its value first, so that no history
-// reorders victims of different worth; then the cheaper attacker, and what the history learnt.
-constexpr int VictimWeight = 64, AttackerWeight = 16, CaptureHistoryDivisor = 16;
-static_assert(HistoryBound / CaptureHistoryDivisor + 5 * AttackerWeight < 200 * VictimWeight);
 
 void updateHistory(int& score, int bonus) { score += bonus - score * std::abs(bonus) / HistoryBound; }
 
@@ -160,7 +155,7 @@ struct EarlierMoves {
     }
 };
 
-int historyBonus(int depth) { return std::min(depth * depth, 400); }
+int historyBonus(int depth) { return std::min(depth * depth, HistoryBonusLimit); }
 
 }  // namespace
 

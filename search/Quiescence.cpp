@@ -4,16 +4,9 @@
 #include "search/Exchange.h"
 #include "search/MovePicker.h"
 #include "search/Search.h"
+#include "search/StrongConstants.h"
 
 namespace qev {
-
-namespace {
-
-// A capture that, with the victim's value and this margin, still leaves the stand-pat score
-// below alpha cannot raise it: the strong profile does not search it.
-constexpr int DeltaMargin = 200;
-
-}  // namespace
 
 template <typename Rules>
 int Search::quiesceWith(Board& board, int alpha, int beta) {
