@@ -56,16 +56,17 @@ MoveLimits fixedMoveTime(int milliseconds, SearchProfile profile) {
 }
 
 // A clock for the whole game is shared over the moves it is taken to last still: ExpectedGameMoves
-// less half the moves played, as a game that has lasted long is likely to last longer, and
-// never fewer than MinMovesLeft, so an endgame has its share as the middlegame had.
-constexpr long long ExpectedGameMoves = 45, MinMovesLeft = 20;
+// less half the moves played, and never fewer than MinMovesLeft. Measured at 10 s + 0.1 s in
+// self-play, sharing over more moves (45 less half those played, at least 20, with a reserve
+// of 25 increments, or 35 with 10) lost strength however well the clock then lasted, so the
+// share is the clock over 30 moves, as a clock's share has long been.
+constexpr long long ExpectedGameMoves = 30, MinMovesLeft = 30;
 // Kept back from such a clock with an increment, this many increments are never shared out:
-// once the clock is down to them a move spends less than the increment, and the clock grows
-// again, so the endgame is never played on the increment alone.
-constexpr long long ReserveIncrements = 25;
+// once the clock is down to them a move spends less than the increment, and the clock grows.
+constexpr long long ReserveIncrements = 1;
 // The part of the increment a move aims to spend on top of its share of the clock: most of it,
-// as it comes back with the move, but not all, so the clock grows while it is low.
-constexpr long long StrongIncrementSpent = 3, StrongIncrementParts = 5;
+// as it comes back with the move.
+constexpr long long StrongIncrementSpent = 3, StrongIncrementParts = 4;
 // With moves to go the clock is shared over them, at most this many, and the last tenth of it is
 // never planned for: a move that overruns its aim takes it, not the moves after it.
 constexpr long long MovesToGoShared = 30, MovesToGoReservePercent = 10;
@@ -73,20 +74,23 @@ constexpr long long MovesToGoShared = 30, MovesToGoReservePercent = 10;
 constexpr long long StrongDeadlineAims = 4, StrongDeadlineClockParts = 3;
 
 // Percent of the aim by the depths in a row the best move has stood: a new one needs the time
-// to be confirmed or refuted, one that has stood for six depths rarely changes at the next.
-constexpr std::array<std::int64_t, 7> StableDepthsAim = {150, 120, 100, 85, 72, 62, 55};
+// to be confirmed or refuted. Cutting the aim for a move that stood long (to 55% after six
+// depths) and for a large node share (below) lost strength in self-play at 10 s + 0.1 s, so a
+// move that has stood a depth keeps the aim.
+constexpr std::array<std::int64_t, 2> StableDepthsAim = {160, 100};
 // Percent of the aim by the best move's share of the root's nodes: NodeShareBase less
-// NodeShareSlope times the share. Moves refuted at once cost few nodes, so a best move that took
-// most of them is clear, and one that took few had rivals hard to refute. A share of 70%, about
-// the usual one of deep iterations, keeps the aim as it is; 100% gives 55%, 20% gives 175%.
-constexpr std::int64_t NodeShareBase = 205, NodeShareSlope = 150;
+// NodeShareSlope times the share: a best move that took most of them is clear, one that took
+// few had rivals hard to refute. Off (slope 0) until a setting is measured to gain: 205 less
+// 1.5 times the share lost strength with the stability cut above.
+constexpr std::int64_t NodeShareBase = 100, NodeShareSlope = 0;
 // Below this depth every root move's subtree is small and much alike (the best move's share is
 // 10% to 50%), so the share is not read.
 constexpr int NodeShareMinDepth = 6;
 // A score that fell from the depth before by more than FallingScoreNoise (the usual wobble
 // between depths) stretches the aim by FallingScoreStretch percent a centipawn beyond it, up to
 // FallingScoreCap percent: the search is finding trouble and needs the time to find a way out.
-constexpr int FallingScoreNoise = 10, FallingScoreStretch = 2, FallingScoreCap = 80;
+// As set, a fall of more than 30 stretches it by 40%.
+constexpr int FallingScoreNoise = 30, FallingScoreStretch = 40, FallingScoreCap = 40;
 // The settled aim stays within these percents of the aim: no depth is too settled to be given
 // some time, nor so unsettled that the next moves pay for it.
 constexpr std::int64_t SettledAimMin = 40, SettledAimMax = 250;

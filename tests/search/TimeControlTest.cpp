@@ -59,25 +59,23 @@ TEST(TimeControl, StrongProfileLimits) {
         {"st 2", secondsPerMove(2, Strong), {2000, InfiniteDepthLimit, 0}},
         {"st 0.5", millisecondsPerMove(500, Strong), {500, InfiniteDepthLimit, 0}},
         {"test game", tuningMove(TestMoveTime, Strong), {2000, InfiniteDepthLimit, 0}},
-        // 10 s + 0.1 s at move 1: the clock less 25 increments over 45 moves and three fifths
+        // 10 s + 0.1 s at move 1: the clock less an increment over 30 moves and three quarters
         // of the increment as the aim, four aims (at most a third of the clock) as the deadline.
-        {"10 s + 0.1 s", strongClock(10000, 100, std::nullopt, 0, 1), {904, InfiniteDepthLimit, 226}},
-        {"overhead", strongClock(10000, 100, std::nullopt, 50, 1), {854, InfiniteDepthLimit, 176}},
-        // The same game at move 60 shares over 20 moves: the aim is larger on the same clock,
-        // less on a clock that has shrunk, and below the increment on the reserve itself, so a
-        // clock that low grows again.
-        {"move 60 on 10 s", strongClock(10000, 100, std::nullopt, 0, 60), {1740, InfiniteDepthLimit, 435}},
-        {"move 60 on 5 s", strongClock(5000, 100, std::nullopt, 0, 60), {740, InfiniteDepthLimit, 185}},
-        {"move 60 on the reserve", strongClock(2500, 100, std::nullopt, 0, 60), {240, InfiniteDepthLimit, 60}},
-        {"move 60 below the reserve", strongClock(1400, 100, std::nullopt, 0, 60), {240, InfiniteDepthLimit, 60}},
+        {"10 s + 0.1 s", strongClock(10000, 100, std::nullopt, 0, 1), {1620, InfiniteDepthLimit, 405}},
+        {"overhead", strongClock(10000, 100, std::nullopt, 50, 1), {1570, InfiniteDepthLimit, 355}},
+        // The same game at move 60 shares over as many moves: the same aim on the same clock,
+        // less on a clock that has shrunk; on a clock down to the increment, the third of it.
+        {"move 60 on 10 s", strongClock(10000, 100, std::nullopt, 0, 60), {1620, InfiniteDepthLimit, 405}},
+        {"move 60 on 1 s", strongClock(1000, 100, std::nullopt, 0, 60), {333, InfiniteDepthLimit, 105}},
+        {"move 60 on the increment", strongClock(100, 100, std::nullopt, 0, 60), {33, InfiniteDepthLimit, 33}},
         // Moves to go share nine tenths of the clock over them, at most 30.
         {"last move before the control", strongClock(10000, 0, 1, 0, 30), {3333, InfiniteDepthLimit, 3333}},
         {"ten moves to go", strongClock(10000, 0, 10, 0, 30), {3333, InfiniteDepthLimit, 900}},
         {"forty moves to go", strongClock(60000, 0, 40, 0, 1), {7200, InfiniteDepthLimit, 1800}},
         {"an empty clock", strongClock(0, 0, std::nullopt, 0, 1), {0, InfiniteDepthLimit, 0}},
-        {"xboard time 1000 with a level increment", xboardStrongClock(1000, 100, std::nullopt, 1), {904, InfiniteDepthLimit, 226}},
-        {"uci clock", uci({{"wtime", 10000}, {"winc", 100}}), {904, InfiniteDepthLimit, 226}},
-        {"uci clock and depth", uci({{"wtime", 10000}, {"depth", 6}}), {888, 6, 222}},
+        {"xboard time 1000 with a level increment", xboardStrongClock(1000, 100, std::nullopt, 1), {1620, InfiniteDepthLimit, 405}},
+        {"uci clock", uci({{"wtime", 10000}, {"winc", 100}}), {1620, InfiniteDepthLimit, 405}},
+        {"uci clock and depth", uci({{"wtime", 10000}, {"depth", 6}}), {1332, 6, 333}},
         // A fixed move time is searched whole, with no aim short of it.
         {"uci movetime", uci({{"movetime", 700}}), {700, InfiniteDepthLimit, 0}},
         // Without a clock the designed rules hold.
@@ -165,9 +163,9 @@ TEST(TimeControl, StrongDeadlineWithinTheClock) {
     }
 }
 
-// The soft limit follows how settled the search is: the neutral case (the best move two depths
-// old, 70% of the nodes, a steady score) keeps the aim; each sign of a settled search shrinks it,
-// each sign of an unsettled one stretches it.
+// The soft limit follows how settled the search is: a best move that has stood a depth, whatever
+// its share of the nodes, with a steady score, keeps the aim; a new best move or a score that fell
+// by more than 30 stretches it. (Shrinking it for a settled search lost strength, see the rules.)
 TEST(TimeControl, SettledAimFollowsTheSearch) {
     constexpr std::int64_t Aim = 1000;
     struct Case {
@@ -180,16 +178,16 @@ TEST(TimeControl, SettledAimFollowsTheSearch) {
         {"no node count", {2, 0, 0, 0}, 1000, 1000},
         {"a wobble of the score", {2, 10, 700, 1000}, 1000, 1000},
         {"a score that rose", {2, -200, 700, 1000}, 1000, 1000},
-        {"best move six depths old", {6, 0, 700, 1000}, 500, 600},
-        {"best move many depths old", {40, 0, 700, 1000}, 500, 600},
-        {"most of the nodes", {2, 0, 950, 1000}, 550, 650},
-        {"settled in every way", {6, 0, 950, 1000}, 400, 400},
-        {"counts out of step", {2, 0, 2000, 1000}, 550, 550},
-        {"new best move", {0, 0, 700, 1000}, 1500, 1500},
-        {"few of the nodes", {2, 0, 200, 1000}, 1600, 1800},
-        {"score fell by 30", {2, 30, 700, 1000}, 1400, 1400},
-        {"score fell by a pawn", {2, 100, 700, 1000}, 1800, 1800},
-        {"unsettled in every way", {0, 100, 0, 1000}, 2500, 2500},
+        {"best move six depths old", {6, 0, 700, 1000}, 1000, 1000},
+        {"best move many depths old", {40, 0, 700, 1000}, 1000, 1000},
+        {"most of the nodes", {2, 0, 950, 1000}, 1000, 1000},
+        {"counts out of step", {2, 0, 2000, 1000}, 1000, 1000},
+        {"few of the nodes", {2, 0, 200, 1000}, 1000, 1000},
+        {"new best move", {0, 0, 700, 1000}, 1600, 1600},
+        {"score fell by 30", {2, 30, 700, 1000}, 1000, 1000},
+        {"score fell by 31", {2, 31, 700, 1000}, 1400, 1400},
+        {"score fell by a pawn", {2, 100, 700, 1000}, 1400, 1400},
+        {"unsettled in every way", {0, 100, 0, 1000}, 2240, 2240},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,9 +204,9 @@ TEST(TimeControl, SettledAimFollowsTheSearch) {
 }
 
 // The depths a search starts, its clock given: no depth past 55% of the settled aim, so a best
-// move that has stood for depths with most of the nodes stops the search long before one that
-// changes at every depth with few; a call searched again at one depth counts once; no depth
-// starts that would end past the deadline at twice the cost of the one before.
+// move that has stood for depths stops the search before one that changes at every depth; a call
+// searched again at one depth counts once; no depth starts that would end past the deadline at
+// twice the cost of the one before.
 TEST(TimeControl, TimeAimStartsDepthsBySettling) {
     Move moves[2];
     moves[0].from = 12, moves[0].to = 28;
@@ -222,8 +220,8 @@ TEST(TimeControl, TimeAimStartsDepthsBySettling) {
         std::int64_t elapsed;
         bool settledStarts, unsettledStarts;
     };
-    // 55% of 40% and of 250% of the aim of 1000.
-    const Case cases[] = {{100, true, true}, {219, true, true}, {220, false, true}, {1374, false, true}, {1375, false, false}};
+    // 55% of 100% and of 160% of the aim of 1000.
+    const Case cases[] = {{100, true, true}, {549, true, true}, {550, false, true}, {879, false, true}, {880, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elapsed);
         TimeAim first = settled, second = unsettled;
