@@ -7,10 +7,11 @@ sanitizer reports and hangs.
 Each round sends a seeded mix of the protocol's commands, with numbers at their extremes, moves
 legal and not, and noise (long lines, NUL, CR, bytes that are no text), then ends the input. A
 round fails when the program ends by a signal or a status other than 0, writes a sanitizer
-report, or is still running after 60 s; the failing input is kept as random-input-ROUND.txt.
+report, or is still running after 60 s; the failing input is kept as
+random-input-PROTOCOL-SEED-ROUND.txt.
 Build the sanitizer binaries first: make test-asan builds build-asan/qev.
 """
-import argparse, concurrent.futures, os, random, subprocess, sys
+import argparse, concurrent.futures, os, random, subprocess, sys, tempfile
 
 NUMBERS = ["0", "1", "-1", "7", "100", "2147483647", "-2147483648", "9223372036854775807",
            "-9223372036854775808", "99999999999999999999", "x", "", "1.5", "+3", "0x10"]
@@ -116,8 +117,8 @@ def run(binary, args, protocol, seed, round_number):
     lines = uci_round(rng) if protocol == "uci" else xboard_round(rng)
     data = ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape")
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:abort_on_error=0", UBSAN_OPTIONS="print_stacktrace=1")
-    workdir = f"random-input-dir-{round_number}"
-    os.makedirs(workdir, exist_ok=True)
+    # A directory of its own, so that runs side by side in one directory never share one.
+    workdir = tempfile.mkdtemp(prefix=f"random-input-{protocol}-{round_number}-")
     try:
         done = subprocess.run([os.path.abspath(binary)] + args, input=data, capture_output=True, timeout=60,
                               cwd=workdir, env=env)
@@ -129,7 +130,7 @@ def run(binary, args, protocol, seed, round_number):
         os.remove(os.path.join(workdir, name))
     os.rmdir(workdir)
     if failed:
-        with open(f"random-input-{round_number}.txt", "wb") as kept:
+        with open(f"random-input-{protocol}-{seed}-{round_number}.txt", "wb") as kept:
             kept.write(data)
     return round_number, failed, reason
 
