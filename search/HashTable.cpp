@@ -20,20 +20,29 @@ constexpr std::uint64_t take(std::uint64_t word, int shift, int bits) {
     return (word >> shift) & ((std::uint64_t{1} << bits) - 1);
 }
 
-std::uint64_t pack(int depth, int bound, int score, const Move& move) {
+// The fields both formats keep in the same bits: depth 8, bound 2, score 16.
+std::uint64_t packHeader(int depth, int bound, int score) {
     return field(static_cast<std::uint8_t>(depth), 0, 8) | field(static_cast<std::uint64_t>(bound), 8, 2) |
-           field(static_cast<std::uint16_t>(score), 10, 16) | field(move.to, 26, 6) | field(move.from, 32, 6) |
+           field(static_cast<std::uint16_t>(score), 10, 16);
+}
+
+void unpackHeader(std::uint64_t key, std::uint64_t data, HashEntry& entry) {
+    entry.keyLow = static_cast<std::uint32_t>(key);
+    entry.keyHigh = static_cast<std::uint32_t>(key >> 32);
+    entry.depth = static_cast<std::uint8_t>(take(data, 0, 8));
+    entry.bound = static_cast<std::uint8_t>(take(data, 8, 2));
+    entry.score = static_cast<std::int16_t>(static_cast<std::uint16_t>(take(data, 10, 16)));
+}
+
+std::uint64_t pack(int depth, int bound, int score, const Move& move) {
+    return packHeader(depth, bound, score) | field(move.to, 26, 6) | field(move.from, 32, 6) |
            field(move.piece, 38, 3) | field(move.colour, 41, 2) | field(move.promotion, 43, 3) |
            field(move.castling, 46, 2) | field(move.capturedPiece, 48, 3) | field(move.capturedColour, 51, 2) |
            field(move.isCapture, 53, 1) | field(move.isPromotion, 54, 1) | field(move.givesCheck, 55, 1);
 }
 
 void unpack(std::uint64_t key, std::uint64_t data, HashEntry& entry) {
-    entry.keyLow = static_cast<std::uint32_t>(key);
-    entry.keyHigh = static_cast<std::uint32_t>(key >> 32);
-    entry.depth = static_cast<std::uint8_t>(take(data, 0, 8));
-    entry.bound = static_cast<std::uint8_t>(take(data, 8, 2));
-    entry.score = static_cast<std::int16_t>(static_cast<std::uint16_t>(take(data, 10, 16)));
+    unpackHeader(key, data, entry);
     Move& move = entry.bestMove;
     move.to = static_cast<std::int8_t>(take(data, 26, 6));
     move.from = static_cast<std::int8_t>(take(data, 32, 6));
@@ -58,18 +67,13 @@ constexpr int StrongAgeShift = 58, AgeBits = 6;
 static_assert(HashTable::AgeCycle == 1 << AgeBits);
 
 std::uint64_t packStrong(int depth, int bound, int score, int staticEval, const Move& move, int age) {
-    return field(static_cast<std::uint8_t>(depth), 0, 8) | field(static_cast<std::uint64_t>(bound), 8, 2) |
-           field(static_cast<std::uint16_t>(score), 10, 16) | field(static_cast<std::uint16_t>(staticEval), 26, 16) |
+    return packHeader(depth, bound, score) | field(static_cast<std::uint16_t>(staticEval), 26, 16) |
            field(move.from, 42, 6) | field(move.to, 48, 6) | field(move.promotion, 54, 3) |
            field(move.isPromotion, 57, 1) | field(static_cast<std::uint64_t>(age), StrongAgeShift, AgeBits);
 }
 
 void unpackStrong(std::uint64_t key, std::uint64_t data, HashEntry& entry) {
-    entry.keyLow = static_cast<std::uint32_t>(key);
-    entry.keyHigh = static_cast<std::uint32_t>(key >> 32);
-    entry.depth = static_cast<std::uint8_t>(take(data, 0, 8));
-    entry.bound = static_cast<std::uint8_t>(take(data, 8, 2));
-    entry.score = static_cast<std::int16_t>(static_cast<std::uint16_t>(take(data, 10, 16)));
+    unpackHeader(key, data, entry);
     entry.staticEval = static_cast<std::int16_t>(static_cast<std::uint16_t>(take(data, 26, 16)));
     entry.bestMove = Move();
     entry.bestMove.from = static_cast<std::int8_t>(take(data, 42, 6));
