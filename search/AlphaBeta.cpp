@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
-#include <cmath>
 #include <type_traits>
 
 #include "board/Board.h"
@@ -39,15 +38,6 @@ bool extensionsAllowed(int newPly, int iterationDepth) {
 // is followed to its end, but cannot make one iteration cost as much as many.
 bool checkExtensionAllowed(int newPly, int iterationDepth) { return newPly < 2 * iterationDepth; }
 
-struct ReductionTable {
-    int plies[64][64];
-    ReductionTable() : plies{} {
-        for (int depth = 1; depth < 64; ++depth)
-            for (int moves = 1; moves < 64; ++moves)
-                plies[depth][moves] = static_cast<int>(ReductionBase + std::log(depth) * std::log(moves) / ReductionDivisor);
-    }
-};
-const ReductionTable Reductions;
 
 }  // namespace
 
@@ -165,7 +155,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     // 5a. Reverse futility.
     if constexpr (Rules::reverseFutility) {
         if (!pvNode && !inCheck && p > 0 && !verifying && depth <= ReverseFutilityDepth && beta > -MateBand && beta < MateBand &&
-            !excluding && staticEval - ReverseFutilityMargin * (depth - improving) >= beta) {
+            !excluding && staticEval - strongParameters[StrongParameter::ReverseFutilityMargin] * (depth - improving) >= beta) {
             return staticEval;
         }
     }
@@ -291,15 +281,15 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             // rules then hold for every later quiet move, as searched and alpha only grow.
             if (p > 0 && searched > 0 && !inCheck && quiet && !move.givesCheck && alpha > -MateBand) {
                 if ((Rules::lateMovePruning && depth <= LateMovePruningDepth &&
-                     searched >= LateMoveCount[depth] + (improving ? LateMoveCount[depth] / 2 : 0)) ||
-                    (Rules::futility && depth <= FutilityDepth && staticEval + FutilityMargin[depth] <= alpha)) {
+                     searched >= strongParameters.lateMoveCount(depth) + (improving ? strongParameters.lateMoveCount(depth) / 2 : 0)) ||
+                    (Rules::futility && depth <= FutilityDepth && staticEval + strongParameters.futilityMargin(depth) <= alpha)) {
                     node.picker.skipQuietMoves();
                     continue;
                 }
             }
             if (Rules::exchangePruningInSearch && p > 0 && searched > 0 && !inCheck && !pvNode && alpha > -MateBand &&
                 depth <= ExchangePruningDepth && !move.isPromotion && !move.givesCheck) {
-                const int margin = move.isCapture ? CaptureLossMargin * depth : QuietLossMargin * depth;
+                const int margin = strongParameters[move.isCapture ? StrongParameter::CaptureLossMargin : StrongParameter::QuietLossMargin] * depth;
                 if (staticExchange(board, move) < -margin) continue;
             }
         }
@@ -334,12 +324,13 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
                 int reduction = 0;
                 if (Rules::lateMoveReductions && depth >= ReductionMinDepth && searched >= ReductionFirstMoves && quiet &&
                     !inCheck && !move.givesCheck) {
-                    reduction = Reductions.plies[std::min(depth, 63)][std::min(searched, 63)];
+                    reduction = reductions[std::min(depth, 63)][std::min(searched, 63)];
                     if (pvNode) --reduction;
                     if (sameMove(move, killers[p][0]) || sameMove(move, killers[p][1])) --reduction;
                     if (Rules::improving && !improving) ++reduction;
                     if (Rules::historyReductions)
-                        reduction -= std::clamp(moveHistory / HistoryReductionScale, -HistoryReductionLimit, HistoryReductionLimit);
+                        reduction -= std::clamp(moveHistory / strongParameters[StrongParameter::HistoryReductionScale], -HistoryReductionLimit,
+                                                HistoryReductionLimit);
                     reduction = std::clamp(reduction, 0, newDepth - 1);
                 }
                 score = -alphaBetaWith<Rules>(board, newDepth - reduction, -alpha - 1, -alpha);

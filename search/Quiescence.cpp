@@ -47,7 +47,9 @@ int Search::quiesceWith(Board& board, int alpha, int beta) {
         for (Move move; picker.next(move);) {
             anyMove = true;
             if (!inCheck && !move.isPromotion) {
-                if (move.isCapture && standPat + ExchangeValue[move.capturedPiece] + DeltaMargin <= alpha) continue;
+                if (move.isCapture &&
+                    standPat + ExchangeValue[move.capturedPiece] + strongParameters[StrongParameter::DeltaMargin] <= alpha)
+                    continue;
                 if (Rules::exchangePruning && MovePicker::losesMaterial(board, move)) continue;
             }
             makeSearchMove(board, move);

@@ -1,6 +1,7 @@
 #include "search/Search.h"
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <chrono>
 #include <thread>
@@ -71,6 +72,7 @@ int Search::setThreads(int count) {
         helpers.push_back(std::make_unique<HelperThread>(*evaluation, *table, number));
         helpers.back()->search.setProfile(searchProfile);
         helpers.back()->search.setNetwork(strongNetwork);
+        helpers.back()->search.setParameters(strongParameters);
     }
     return wanted;
 }
@@ -115,6 +117,22 @@ void Search::setProfile(SearchProfile profile) {
     // The table takes the profile's format, emptied when that changes.
     if (hashTable) hashTable->setStrongFormat(profile == SearchProfile::Strong);
     for (auto& helper : helpers) helper->search.setProfile(profile);
+}
+
+void Search::setParameters(const StrongParameters& parameters) {
+    strongParameters = parameters;
+    reductions = reductionTable(parameters);
+    for (auto& helper : helpers) helper->search.setParameters(parameters);
+}
+
+Search::ReductionTable Search::reductionTable(const StrongParameters& parameters) {
+    const double base = parameters[StrongParameter::ReductionBase] / 100.0;
+    const double divisor = parameters[StrongParameter::ReductionDivisor] / 100.0;
+    ReductionTable plies{};
+    for (int depth = 1; depth < 64; ++depth)
+        for (int moves = 1; moves < 64; ++moves)
+            plies[depth][moves] = static_cast<std::int8_t>(base + std::log(depth) * std::log(moves) / divisor);
+    return plies;
 }
 
 void Search::setNetwork(std::shared_ptr<const Network> network) {

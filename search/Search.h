@@ -17,6 +17,7 @@
 #include "search/MoveOrdering.h"
 #include "search/SearchProfile.h"
 #include "search/SearchRules.h"
+#include "search/StrongConstants.h"
 
 namespace qev {
 
@@ -165,6 +166,9 @@ public:
     // The rules of every later search, this thread's and its helpers'. Not while a search runs.
     SearchProfile profile() const { return searchProfile; }
     void setProfile(SearchProfile profile);
+    // The strong profile's tunable constants, this thread's and its helpers'. Not while a search runs.
+    const StrongParameters& parameters() const { return strongParameters; }
+    void setParameters(const StrongParameters& parameters);
 
     // What the strong profile learns while it searches, this thread's own: the quiet moves'
     // history (bounded), two killer moves a ply, and the answer that refuted each move.
@@ -216,6 +220,11 @@ public:
 
 private:
     SearchProfile searchProfile = SearchProfile::Designed;
+    StrongParameters strongParameters;
+    // The late-move reduction in plies by depth and moves searched (both up to 63), of the parameters.
+    using ReductionTable = std::array<std::array<std::int8_t, 64>, 64>;
+    static ReductionTable reductionTable(const StrongParameters& parameters);
+    ReductionTable reductions = reductionTable(StrongParameters());
     std::shared_ptr<const Network> strongNetwork;
     // Thrown at the clock check and caught in searchIteration, which takes back the path.
     struct Abort {};

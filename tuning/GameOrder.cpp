@@ -10,6 +10,7 @@
 #include "board/Random.h"
 #include "board/WordsAndNumbers.h"
 #include "frontend/Engine.h"
+#include "search/Search.h"
 #include "tuning/GameFile.h"
 #include "tuning/TestAndTune.h"
 
@@ -179,6 +180,8 @@ std::vector<std::string> orderArguments(const GameOrder& order) {
     if (order.engine2Tapered) arguments.insert(arguments.end(), {"--engine2-tapered", taperedList(*order.engine2Tapered)});
     if (!order.engine1Network.empty()) arguments.insert(arguments.end(), {"--engine1-net", order.engine1Network});
     if (!order.engine2Network.empty()) arguments.insert(arguments.end(), {"--engine2-net", order.engine2Network});
+    if (order.engine1Search) arguments.insert(arguments.end(), {"--engine1-search", strongParameterList(*order.engine1Search)});
+    if (order.engine2Search) arguments.insert(arguments.end(), {"--engine2-search", strongParameterList(*order.engine2Search)});
     return arguments;
 }
 
@@ -207,6 +210,13 @@ std::optional<GameOrder> parseOrder(int argc, const char* const* argv, std::stri
             order.engine1Network = value;
         } else if (option == "--engine2-net") {
             order.engine2Network = value;
+        } else if (option == "--engine1-search" || option == "--engine2-search") {
+            auto& parameters = option == "--engine1-search" ? order.engine1Search : order.engine2Search;
+            parameters = readStrongParameterList(value, error);
+            if (!parameters) {
+                error = std::string(option) + ": " + error;
+                return std::nullopt;
+            }
         } else if (option == "--engine1-plays") {
             good = colour = value == "white" || value == "black";
             order.engine1White = value == "white";
@@ -277,6 +287,8 @@ OrderEngines orderEngines(const GameOrder& order) {
     if (order.engine2Tapered) engines.engine2->setWeights(order.engine2, *order.engine2Tapered);
     engines.engine1->setSearchProfile(order.searchProfile);
     engines.engine2->setSearchProfile(order.searchProfile);
+    if (order.engine1Search) engines.engine1->search->setParameters(*order.engine1Search);
+    if (order.engine2Search) engines.engine2->search->setParameters(*order.engine2Search);
     std::string error;
     if (!order.engine1Network.empty() && !engines.engine1->loadNetwork(order.engine1Network, error))
         throw std::runtime_error(error);

@@ -15,6 +15,7 @@
 #include "eval/EvaluationParameters.h"
 #include "eval/TaperedWeights.h"
 #include "search/SearchProfile.h"
+#include "search/StrongConstants.h"
 
 namespace qev {
 
@@ -30,6 +31,9 @@ struct GameOrder {
     // evaluation, empty for the built-in network.
     std::string engine1Network;
     std::string engine2Network;
+    // The strong search's tunable constants of each engine, where a tuner moves them.
+    std::optional<StrongParameters> engine1Search;
+    std::optional<StrongParameters> engine2Search;
     bool engine1White = true;
     int round = 1;
     std::string whiteName;

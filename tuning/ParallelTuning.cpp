@@ -24,9 +24,6 @@ namespace {
 
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
-// The progress line refreshes at least this often while games run.
-constexpr int WaitMilliseconds = 500;
-
 // The run's own draws: opponents and the seeds of games and mutations, in the order of the
 // games. The same generator as the process-wide one, kept apart because the mutations draw
 // from that one: however the games finish, this stream is drawn in one order.
@@ -51,21 +48,20 @@ bool writeGame(const char* fileName, const GameReport& report) {
     return report.finished;
 }
 
-int stopStatus(GamePlayer::Event event) { return event == GamePlayer::Event::Failed ? 1 : 128 + stopSignal; }
-
 // The worker's last line of output says why it failed.
 
 int playParallelTest(int games, std::vector<GameOrder>& orders, std::vector<std::optional<GameReport>>& reports,
                      const ParallelOptions& options, GamePlayer& player, ProgressLine& progress, TestTotals* totals);
 
-// The run's own time and move limits, where it sets them, in place of the tool's, and its search profile.
+}  // namespace
+
+int stopStatus(GamePlayer::Event event) { return event == GamePlayer::Event::Failed ? 1 : 128 + stopSignal; }
+
 void setLimits(GameOrder& order, const ParallelOptions& options) {
     if (options.timeLimit > 0) order.timeLimit = options.timeLimit;
     if (options.moveLimit > 0) order.moveLimit = options.moveLimit;
     order.searchProfile = options.searchProfile;
 }
-
-}  // namespace
 
 void catchStopSignals() {
     struct sigaction action {};

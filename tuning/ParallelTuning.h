@@ -80,6 +80,13 @@ int runParallelEvolution(int generations, const ParallelOptions& options, GamePl
 // drawn from the run's seed, so the same seed gives the same starts.
 std::vector<GameOrder> testOrders(int games, const ParallelOptions& options);
 
+// The progress line refreshes at least this often while games run.
+inline constexpr int WaitMilliseconds = 500;
+// A run's exit status when its games ended early: 1 when a worker failed, 128 + the signal when stopped.
+int stopStatus(GamePlayer::Event event);
+// The run's own time and move limits, where it sets them, in place of the tool's, and its search profile.
+void setLimits(GameOrder& order, const ParallelOptions& options);
+
 // "the worker of game N failed", with the last line the worker wrote, which says why.
 std::string failureNote(int id, const GameReport& report);
 

@@ -10,12 +10,6 @@
 
 namespace qev {
 
-namespace {
-
-constexpr int WaitMilliseconds = 500;
-
-}  // namespace
-
 std::vector<GameOrder> selfPlayOrders(int games, const ParallelOptions& options) {
     // A test's orders without a members file would read the working directory's: these are
     // the defaults whatever it holds.

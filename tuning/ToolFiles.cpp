@@ -57,4 +57,18 @@ void appendChecked(const char* name, const std::string& text) {
     closeChecked(file, name);
 }
 
+void replaceChecked(const std::string& name, const std::string& text) {
+    const std::string temporary = name + ".new";
+    errno = 0;
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr) throw FileWriteError(name, lastReason());
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), name.c_str()) != 0) {
+        const std::string reason = lastReason();
+        std::remove(temporary.c_str());
+        throw FileWriteError(name, reason);
+    }
+}
+
 }  // namespace qev

@@ -31,5 +31,8 @@ void checkWrites(std::FILE* file, const char* name);
 void closeChecked(std::FILE* file, const char* name);
 // Appends text in one write.
 void appendChecked(const char* name, const std::string& text);
+// Puts text in place of the file's contents: written beside it, then renamed, so that the file
+// is always either the old one or the new one whole.
+void replaceChecked(const std::string& name, const std::string& text);
 
 }  // namespace qev

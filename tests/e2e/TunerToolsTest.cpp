@@ -11,6 +11,7 @@
 #include "support/Process.h"
 #include "support/Texts.h"
 #include "tuning/Population.h"
+#include "tuning/Spsa.h"
 
 namespace qev {
 namespace {
@@ -102,6 +103,37 @@ TEST(TunerTools, StrongTunerWritesATaperedSetAndOnlyASetItsCheckAccepts) {
     const std::string games = readFile(directory.file("Verify.pgn"));
     EXPECT_EQ(lines(games)[0], "[Event \"QEVC Test\"]");
     EXPECT_EQ(std::count(games.begin(), games.end(), '*'), 4);  // each game's Result tag and its marker
+}
+
+// The search tuner plays its pairs through workers, keeps where it stands in its file, and
+// goes on from it; a file of another run's length is refused before any game.
+TEST(TunerTools, SearchTunerPlaysPairsAndGoesOnFromItsFile) {
+    TempDirectory directory;
+    const std::vector<std::string> run = {"spsa", "2", "--jobs", "2", "--move-time", "5", "--moves", "8", "--net", "none",
+                                          "--seed", "4", "--state", "s.txt"};
+    const auto first = runProcess(QEV_TOOL_BINARY, run, "", directory.path());
+    ASSERT_EQ(first.exitStatus, 0) << first.errors;
+    const std::vector<std::string> output = lines(first.output);
+    ASSERT_EQ(output.size(), 1u + StrongParameterCount) << first.output;
+    EXPECT_EQ(output[0], "after 2 of 2 pairs:");
+    EXPECT_TRUE(std::regex_match(output[1], std::regex(R"(ReverseFutilityMargin \d+ \(shipped 85\))"))) << output[1];
+    std::string error;
+    const auto state = readSpsaState(readFile(directory.file("s.txt")), error);
+    ASSERT_TRUE(state) << error;
+    EXPECT_EQ(state->pairsPlayed, 2);
+    for (int i = 0; i < StrongParameterCount; ++i)
+        EXPECT_EQ(output[1 + i], std::string(StrongParameterSpecs[i].name) + " " + std::to_string(state->rounded().values[i]) +
+                                     " (shipped " + std::to_string(StrongParameterSpecs[i].value) + ")");
+
+    // Done already: no game, the same values.
+    const auto again = runProcess(QEV_TOOL_BINARY, run, "", directory.path());
+    ASSERT_EQ(again.exitStatus, 0) << again.errors;
+    EXPECT_EQ(again.output, first.output);
+    std::vector<std::string> longer = run;
+    longer[1] = "3";
+    const auto refused = runProcess(QEV_TOOL_BINARY, longer, "", directory.path());
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(refused.errors, "qev-tool: s.txt is a run of 2 pairs, not 3\n");
 }
 
 TEST(TunerTools, ProgressMeasuresChosenGenerationsAndThePlotDrawsTheCurve) {

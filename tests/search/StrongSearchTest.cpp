@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "board/Board.h"
 #include "board/Random.h"
@@ -196,6 +197,51 @@ TEST(StrongSearch, IsDeterministic) {
     }
     EXPECT_EQ(nodes[0], nodes[1]);
     EXPECT_EQ(moveToText(moves[0]), moveToText(moves[1]));
+}
+
+// The tunable constants are the search's own: other values search other trees, and the
+// shipped ones give what a search that was never given any gives.
+TEST(StrongSearch, ReadsItsTunableConstants) {
+    auto board = testing::boardFromFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    const auto nodes = [&board](const StrongParameters* parameters) {
+        seedRandom(1);
+        Search search{EvaluationParameters()};
+        search.setProfile(SearchProfile::Strong);
+        if (parameters != nullptr) search.setParameters(*parameters);
+        iterativeDeepening(search, *board, NoTimeLimitForTests, 9, {});
+        return search.totalNodes;
+    };
+    const StrongParameters shipped;
+    StrongParameters other;
+    other[StrongParameter::ReductionDivisor] = 150;
+    other[StrongParameter::DeltaMargin] = 50;
+    EXPECT_EQ(nodes(&shipped), nodes(nullptr));
+    EXPECT_NE(nodes(&other), nodes(nullptr));
+}
+
+TEST(StrongSearch, TunableConstantsAsText) {
+    std::string error;
+    const StrongParameters shipped;
+    const auto all = readStrongParameterList(strongParameterList(shipped), error);
+    ASSERT_TRUE(all) << error;
+    EXPECT_EQ(*all, shipped);
+    const auto some = readStrongParameterList("DeltaMargin=0,ReverseFutilityMargin=250", error);
+    ASSERT_TRUE(some) << error;
+    EXPECT_EQ((*some)[StrongParameter::DeltaMargin], 0);
+    EXPECT_EQ((*some)[StrongParameter::ReverseFutilityMargin], 250);
+    EXPECT_EQ((*some)[StrongParameter::LateMoveCount1], shipped[StrongParameter::LateMoveCount1]);
+    const std::pair<const char*, const char*> bad[] = {
+        {"DeltaMargin=-1", "search parameter DeltaMargin needs a whole number from 0 to 600"},
+        {"DeltaMargin=1.5", "search parameter DeltaMargin needs a whole number from 0 to 600"},
+        {"DeltaMargin", "search parameter DeltaMargin needs a whole number from 0 to 600"},
+        {"DeltaMargin=1,DeltaMargin=1", "search parameter DeltaMargin given twice"},
+        {"DeltaMargin=1,", "unknown search parameter \"\""},
+        {"Margin=1", "unknown search parameter \"Margin\""},
+    };
+    for (const auto& [text, message] : bad) {
+        EXPECT_FALSE(readStrongParameterList(text, error)) << text;
+        EXPECT_EQ(error, message);
+    }
 }
 
 // A depth is started only within the aim: with an aim of a millisecond, the first depth alone.

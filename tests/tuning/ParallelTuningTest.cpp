@@ -485,6 +485,10 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     tapered.middlegame.knightValue = 301;
     tapered.endgame.kingAttacker = -9;
     order.engine2Tapered = tapered;
+    StrongParameters nudged;
+    nudged[StrongParameter::DeltaMargin] = 0;
+    nudged[StrongParameter::LateMoveCount3] = 40;
+    order.engine1Search = nudged;
 
     std::vector<std::string> arguments = orderArguments(order);
     const auto parse = [](std::vector<std::string> words, std::string& error) {
@@ -515,6 +519,9 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
     ASSERT_TRUE(back->engine2Tapered);
     EXPECT_TRUE(*back->engine2Tapered == tapered);
     EXPECT_TRUE(orderEngines(*back).engine2->search->evaluation->tapered == tapered);
+    EXPECT_EQ(back->engine1Search, nudged);
+    EXPECT_FALSE(back->engine2Search);
+    EXPECT_EQ(orderEngines(*back).engine1->search->parameters(), nudged);
 
     const auto replaced = [&arguments](const std::string& option, const std::string& value) {
         std::vector<std::string> words = arguments;
@@ -542,6 +549,10 @@ TEST(GameOrder, ArgumentsCarryEveryFieldAndBadOnesAreRefused) {
         replaced("--engine2-tapered", "100,100"),                   // too few
         replaced("--engine2-tapered", taperedText + ",1"),          // too many
         replaced("--engine2-tapered", taperedText + "x"),
+        replaced("--engine1-search", "DeltaMargin=601"),                // out of its range
+        replaced("--engine1-search", "DeltaMargin=1,DeltaMargin=2"),
+        replaced("--engine1-search", "Delta=1"),
+        replaced("--engine1-search", "DeltaMargin="),
         with(replaced("--moves", "1"), {"--start-moves", "g1f3,d7d5"}),  // no move left for the engines
         {"--engine1", arguments[1]},                               // the rest missing
         {"--time"},
