@@ -1,10 +1,10 @@
 #include "eval/AccumulatorStack.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 
 #include "board/Board.h"
+#include "eval/SquareSets.h"
 
 namespace qev {
 
@@ -24,10 +24,12 @@ AccumulatorStack::AccumulatorStack(std::shared_ptr<const Network> network)
     assert(net != nullptr);
 }
 
-int AccumulatorStack::reach(const Board& board) { return std::max(1, std::popcount(board.occupied()) / 4); }
+QEV_COUNTS_SQUARES int AccumulatorStack::reach(const Board& board) {
+    return std::max(1, squares::squareCount(board.occupied()) / 4);
+}
 
-std::int64_t AccumulatorStack::evaluate(const Board& board) {
-    return net->evaluate(current(board), board.sideToMove, std::popcount(board.occupied()));
+QEV_COUNTS_SQUARES std::int64_t AccumulatorStack::evaluate(const Board& board) {
+    return net->evaluate(current(board), board.sideToMove, squares::squareCount(board.occupied()));
 }
 
 const Accumulator& AccumulatorStack::current(const Board& board) {

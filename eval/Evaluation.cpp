@@ -136,6 +136,14 @@ QEV_COUNTS_SQUARES void Evaluation::countMaterial(const BoardMasks& masks) {
     }
 }
 
+QEV_COUNTS_SQUARES void Evaluation::countNonPawnMaterial(const Board& board, int (&material)[2]) const {
+    for (int colour = White; colour <= Black; ++colour) {
+        material[colour] = 0;
+        for (int piece = Knight; piece <= King; ++piece)
+            material[colour] += squareCount(board.pieceMask[colour][piece]) * pieceValue[piece];
+    }
+}
+
 int Evaluation::phaseOf(const int counts[2][6]) {
     int phase = 0;
     for (int colour = White; colour <= Black; ++colour)

@@ -52,6 +52,9 @@ public:
 
     // Number of attackers encoded in an attack product.
     static int attackerCount(std::uint64_t product);
+    // Each side's pieces but its pawns, the king included, by pieceValue: what the search's
+    // null-move and zugzwang tests read at every node, so it is counted by the clones below.
+    void countNonPawnMaterial(const Board& board, int (&material)[2]) const;
 
     int pieceValue[6];
     EvaluationParameters parameters;

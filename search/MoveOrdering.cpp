@@ -159,15 +159,22 @@ int historyBonus(int depth) { return std::min(depth * depth, HistoryBonusLimit);
 
 }  // namespace
 
-int Search::quietOrderScore(const Board& board, const Move& move) const {
-    int score = quietHistory[move.colour][move.from][move.to];
+Search::ContinuationRows Search::continuationRows(const Board& board) const {
+    ContinuationRows rows;
     if (searchProfile == SearchProfile::Strong && StrongRules::continuationHistory) {
         const EarlierMoves earlier(board);
         for (int back = 0; back < 2; ++back) {
             const Move* before = earlier.moves[back];
-            if (before != nullptr) score += continuation[back][pieceIndex(*before)][before->to][pieceIndex(move)][move.to];
+            if (before != nullptr) rows.after[back] = &continuation[back][pieceIndex(*before)][before->to];
         }
     }
+    return rows;
+}
+
+int Search::quietOrderScore(const ContinuationRows& rows, const Move& move) const {
+    int score = quietHistory[move.colour][move.from][move.to];
+    for (const ContinuationRow* after : rows.after)
+        if (after != nullptr) score += (*after)[pieceIndex(move)][move.to];
     return score;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <bit>
 #include <chrono>
 #include <thread>
 
@@ -214,13 +213,7 @@ void Search::filterRootMoves(MoveList& list) const {
 }
 
 void Search::countMaterial(const Board& board) {
-    for (int colour : {White, Black}) {
-        int material = 0;
-        for (int piece = Knight; piece <= King; ++piece) {
-            material += std::popcount(board.pieceMask[colour][piece]) * evaluation->pieceValue[piece];
-        }
-        nonPawnMaterial[colour] = material;
-    }
+    evaluation->countNonPawnMaterial(board, nonPawnMaterial);
     if constexpr (Verifying) {
         int walked[2] = {0, 0};
         for (int square = 0; square < 64; ++square) {

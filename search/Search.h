@@ -179,9 +179,17 @@ public:
     // one ply before, and two plies before: indexed by that move, then by this one.
     using ContinuationTable = int[12][64][12][64];
     std::unique_ptr<ContinuationTable[]> continuation;
-    // The quiet move's score for the order and the reductions: its history, and after the
-    // moves one and two plies before, its continuation history.
-    int quietOrderScore(const Board& board, const Move& move) const;
+    // The continuation histories a quiet move is read in at a node: after the move one ply
+    // before and after the one two plies before (null where there is none, and in a build
+    // without them). The node finds them once for all its moves.
+    using ContinuationRow = int[12][64];
+    struct ContinuationRows {
+        const ContinuationRow* after[2] = {nullptr, nullptr};
+    };
+    ContinuationRows continuationRows(const Board& board) const;
+    // The quiet move's score for the order and the reductions: its history, and its
+    // continuation history in the node's rows.
+    int quietOrderScore(const ContinuationRows& rows, const Move& move) const;
     // The static evaluation of each ply of the path (NoStaticEval in check), for "improving".
     int evalStack[MaxPly] = {};
     // A move that the node at its ply leaves out: the search that tests whether the table's
