@@ -293,7 +293,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             if (Rules::exchangePruningInSearch && p > 0 && searched > 0 && !inCheck && !pvNode && alpha > -MateBand &&
                 depth <= ExchangePruningDepth && !move.isPromotion && !move.givesCheck) {
                 const int margin = strongParameters[move.isCapture ? StrongParameter::CaptureLossMargin : StrongParameter::QuietLossMargin] * depth;
-                if (staticExchange(board, move) < -margin) continue;
+                if (!exchangeAtLeast(board, move, -margin)) continue;
             }
         }
         if (p == 0) rootProgress = {picked, list.count, move};

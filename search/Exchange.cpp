@@ -40,4 +40,16 @@ int staticExchange(const Board& board, const Move& move) {
     return gain[0];
 }
 
+bool exchangeAtLeast(const Board& board, const Move& move, int threshold) {
+    int first = move.isCapture ? ExchangeValue[move.capturedPiece] : 0;
+    int onSquare = move.piece;
+    if (move.isPromotion) {
+        first += ExchangeValue[move.promotion] - ExchangeValue[Pawn];
+        onSquare = move.promotion;
+    }
+    if (first < threshold) return false;
+    if (first - ExchangeValue[onSquare] >= threshold) return true;
+    return staticExchange(board, move) >= threshold;
+}
+
 }  // namespace qev

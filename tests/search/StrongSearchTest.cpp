@@ -74,6 +74,20 @@ TEST(StrongSearch, StaticExchange) {
         ASSERT_FALSE(move.isEmpty());
         EXPECT_EQ(staticExchange(*board, move), c.gain);
     }
+    // The test against a threshold agrees with the exchange for every move of these positions.
+    for (const char* fen : testing::PerftPositions) {
+        auto board = testing::boardFromFen(fen);
+        const auto list = board->generateMoves();
+        for (int i = 0; i < list->count; ++i) {
+            const Move& move = list->moves[i];
+            const int exchange = staticExchange(*board, move);
+            for (int threshold = -1000; threshold <= 1000; threshold += 50) {
+                for (const int t : {threshold, exchange, exchange + 1}) {
+                    EXPECT_EQ(exchangeAtLeast(*board, move, t), exchange >= t) << fen << " " << moveToText(move) << " " << t;
+                }
+            }
+        }
+    }
 }
 
 // One strong node at ply 1, with a null window above alpha, in an iteration of the same depth;
