@@ -63,11 +63,8 @@ int runProgress(int argc, char** argv) {
     const std::string input = statistics.value_or(AverageFileName);
     std::vector<StatisticsBlock> blocks;
     if (const auto status = readStatisticsFile(input, blocks)) return *status;
-    const std::string program = programPath();
-    if (program.empty()) {
-        std::fprintf(stderr, "qev-tool: cannot find the program to run as a worker\n");
-        return 1;
-    }
+    const std::string program = workerProgram("qev-tool");
+    if (program.empty()) return 1;
 
     try {
         checkWritable(StrengthFileName);

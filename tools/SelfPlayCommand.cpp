@@ -48,11 +48,8 @@ int runSelfPlayCommand(int argc, char** argv) {
         printWorkerCommands(orders);
         return 0;
     }
-    const std::string program = programPath();
-    if (program.empty()) {
-        std::fprintf(stderr, "qev-tool: cannot find the program to run as a worker\n");
-        return 1;
-    }
+    const std::string program = workerProgram("qev-tool");
+    if (program.empty()) return 1;
     std::FILE* out = stdout;
     if (!output.empty()) {
         try {

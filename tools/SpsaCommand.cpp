@@ -89,11 +89,8 @@ int runSpsaCommand(int argc, char** argv) {
         return usageError("cannot read \"%s\": %s", options.statePath.c_str(), std::strerror(errno));
     }
 
-    const std::string program = programPath();
-    if (program.empty()) {
-        std::fprintf(stderr, "qev-tool: cannot find the program to run as a worker\n");
-        return 1;
-    }
+    const std::string program = workerProgram("qev-tool");
+    if (program.empty()) return 1;
     catchStopSignals();
     WorkerPool pool(program);
     GamePlayer player = pool.player();

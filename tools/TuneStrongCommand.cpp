@@ -184,11 +184,8 @@ int runTuneStrong(int argc, char** argv) {
 
     // 4. The check by play
     if (run.verifyGames > 0) {
-        const std::string program = programPath();
-        if (program.empty()) {
-            std::fprintf(stderr, "tune-strong: cannot find the program to run as a worker\n");
-            return 1;
-        }
+        const std::string program = workerProgram("tune-strong");
+        if (program.empty()) return 1;
         std::fprintf(stderr, "tune-strong: the fit against the start, %d ms a move, until the test decides (games in %s)\n",
                      run.play.timeLimit, VerifyFileName);
         run.play.searchProfile = SearchProfile::Strong;

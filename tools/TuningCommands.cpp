@@ -86,11 +86,8 @@ std::optional<int> readRunArguments(int argc, char** argv, bool evolution, RunAr
 }
 
 int runWithWorkers(bool evolution, const RunArguments& run) {
-    const std::string program = programPath();
-    if (program.empty()) {
-        std::fprintf(stderr, "qev-tool: cannot find the program to run as a worker\n");
-        return 1;
-    }
+    const std::string program = workerProgram("qev-tool");
+    if (program.empty()) return 1;
     catchStopSignals();
     WorkerPool pool(program);
     GamePlayer player = pool.player();

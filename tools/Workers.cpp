@@ -25,6 +25,12 @@ std::string programPath() {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+std::string workerProgram(const char* tool) {
+    std::string program = programPath();
+    if (program.empty()) std::fprintf(stderr, "%s: cannot find the program to run as a worker\n", tool);
+    return program;
+}
+
 int cores() {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int>(count) : 1;

@@ -11,6 +11,9 @@ namespace qev {
 
 // This very program, wherever it was started from; empty when it cannot be found.
 std::string programPath();
+// The program for the workers to run: programPath(), or empty after saying so on standard
+// error under the tool's name.
+std::string workerProgram(const char* tool);
 int cores();
 // A word the shell passes on unchanged: in single quotes.
 std::string shellQuoted(const std::string& word);
