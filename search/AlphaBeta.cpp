@@ -264,9 +264,6 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     int searched = 0;
     // Moves taken from the list, the pruned ones too.
     int picked = 0;
-    // The continuation rows of the late quiet moves' reductions, found at the first of them.
-    [[maybe_unused]] ContinuationRows rows;
-    [[maybe_unused]] bool rowsFound = false;
     for (;;) {
         Move move;
         if constexpr (strong) {
@@ -297,14 +294,9 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             }
         }
         if (p == 0) rootProgress = {picked, list.count, move};
-        // Read before the move is made: the continuation history is of the moves before it.
         [[maybe_unused]] int moveHistory = 0;
         if constexpr (Rules::historyReductions) {
-            if (quiet && searched >= ReductionFirstMoves) {
-                if (!rowsFound) rows = continuationRows(board);
-                rowsFound = true;
-                moveHistory = quietOrderScore(rows, move);
-            }
+            if (quiet && searched >= ReductionFirstMoves) moveHistory = quietOrderScore(move);
         }
         if constexpr (strong) {
             if (p == 0) node.nodesBefore = nodes;

@@ -140,43 +140,11 @@ namespace {
 
 void updateHistory(int& score, int bonus) { score += bonus - score * std::abs(bonus) / HistoryBound; }
 
-// The piece of either colour that made a move: the first index of the continuation tables.
-int pieceIndex(const Move& move) { return move.colour * 6 + move.piece; }
-
-// The moves made one and two plies before the board's position, where the game or the path
-// has them; a null move or none leaves its place empty.
-struct EarlierMoves {
-    const Move* moves[2] = {nullptr, nullptr};
-    explicit EarlierMoves(const Board& board) {
-        for (int back = 0; back < 2 && back < board.historyCount; ++back) {
-            const HistoryEntry& entry = board.history[board.historyCount - 1 - back];
-            if (!entry.isNullMove && !entry.move.isEmpty()) moves[back] = &entry.move;
-        }
-    }
-};
-
 int historyBonus(int depth) { return std::min(depth * depth, HistoryBonusLimit); }
 
 }  // namespace
 
-Search::ContinuationRows Search::continuationRows(const Board& board) const {
-    ContinuationRows rows;
-    if (searchProfile == SearchProfile::Strong && StrongRules::continuationHistory) {
-        const EarlierMoves earlier(board);
-        for (int back = 0; back < 2; ++back) {
-            const Move* before = earlier.moves[back];
-            if (before != nullptr) rows.after[back] = &continuation[back][pieceIndex(*before)][before->to];
-        }
-    }
-    return rows;
-}
-
-int Search::quietOrderScore(const ContinuationRows& rows, const Move& move) const {
-    int score = quietHistory[move.colour][move.from][move.to];
-    for (const ContinuationRow* after : rows.after)
-        if (after != nullptr) score += (*after)[pieceIndex(move)][move.to];
-    return score;
-}
+int Search::quietOrderScore(const Move& move) const { return quietHistory[move.colour][move.from][move.to]; }
 
 int Search::captureOrderScore(const Move& move) const {
     const int victim = move.isCapture ? ExchangeValue[move.capturedPiece] : 0;
@@ -189,16 +157,6 @@ void Search::rewardQuietMove(const Board& board, const Move& move, int depth, co
     const int bonus = historyBonus(depth);
     updateHistory(quietHistory[move.colour][move.from][move.to], bonus);
     for (int i = 0; i < triedCount; ++i) updateHistory(quietHistory[tried[i].colour][tried[i].from][tried[i].to], -bonus);
-    if constexpr (StrongRules::continuationHistory) {
-        const EarlierMoves earlier(board);
-        for (int back = 0; back < 2; ++back) {
-            const Move* before = earlier.moves[back];
-            if (before == nullptr) continue;
-            auto& after = continuation[back][pieceIndex(*before)][before->to];
-            updateHistory(after[pieceIndex(move)][move.to], bonus);
-            for (int i = 0; i < triedCount; ++i) updateHistory(after[pieceIndex(tried[i])][tried[i].to], -bonus);
-        }
-    }
     if (ply < MaxPly && !sameMove(move, killers[ply][0])) {
         killers[ply][1] = killers[ply][0];
         killers[ply][0] = move;

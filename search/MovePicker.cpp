@@ -166,14 +166,13 @@ bool MovePicker::next(Move& move) {
             if (quietsWanted) {
                 if (!generated) board->addQuietMoves(*list, legality);
                 end = list->count;
-                const Search::ContinuationRows rows = search->continuationRows(*board);
                 for (int i = quietStart; i < end;) {
                     const Move& quiet = list->moves[i];
                     if (yielded(quiet) || (skipQuiets && !quiet.givesCheck)) {
                         list->moves[i] = list->moves[--end];
                         continue;
                     }
-                    scores[i] = search->quietOrderScore(rows, quiet);
+                    scores[i] = search->quietOrderScore(quiet);
                     ++i;
                 }
             }

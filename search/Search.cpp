@@ -47,8 +47,7 @@ Search::Search(const EvaluationParameters& weights, const TaperedWeights& tapere
     : evaluation(std::make_unique<Evaluation>(weights, tapered)),
       hashTable(std::make_unique<HashTable>()),
       moveLists(std::make_unique<MoveList[]>(QuiescencePlyLimit)),
-      table(hashTable.get()),
-      continuation(std::make_unique<ContinuationTable[]>(2)) {
+      table(hashTable.get()) {
     // Every row starts empty, so a table hit that copies a row never reads an unwritten length.
     for (int row = 0; row < MaxPly; ++row) pvLength[row] = row;
 }
@@ -56,8 +55,7 @@ Search::Search(const EvaluationParameters& weights, const TaperedWeights& tapere
 Search::Search(const EvaluationParameters& weights, const TaperedWeights& tapered, HashTable& shared)
     : evaluation(std::make_unique<Evaluation>(weights, tapered)),
       moveLists(std::make_unique<MoveList[]>(QuiescencePlyLimit)),
-      table(&shared),
-      continuation(std::make_unique<ContinuationTable[]>(2)) {
+      table(&shared) {
     for (int row = 0; row < MaxPly; ++row) pvLength[row] = row;
 }
 
@@ -85,11 +83,6 @@ void Search::prepareSearch() {
         for (auto& to : piece)
             for (int& score : to) score /= 2;
     for (auto& pair : killers) pair[0] = pair[1] = Move();
-    for (int back = 0; back < 2; ++back)
-        for (auto& piece : continuation[back])
-            for (auto& to : piece)
-                for (auto& next : to)
-                    for (int& score : next) score /= 2;
 }
 
 void Search::clearLearnt() {
@@ -103,11 +96,6 @@ void Search::clearLearnt() {
     for (auto& side : counterMoves)
         for (auto& from : side)
             for (Move& move : from) move = Move();
-    for (int back = 0; back < 2; ++back)
-        for (auto& piece : continuation[back])
-            for (auto& to : piece)
-                for (auto& next : to)
-                    for (int& score : next) score = 0;
     for (auto& helper : helpers) helper->search.clearLearnt();
 }
 

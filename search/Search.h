@@ -175,21 +175,8 @@ public:
     HistoryTable quietHistory = {};
     Move killers[MaxPly][2];
     Move counterMoves[2][64][64];
-    // A quiet move's history after a given move (the piece of either colour and its target)
-    // one ply before, and two plies before: indexed by that move, then by this one.
-    using ContinuationTable = int[12][64][12][64];
-    std::unique_ptr<ContinuationTable[]> continuation;
-    // The continuation histories a quiet move is read in at a node: after the move one ply
-    // before and after the one two plies before (null where there is none, and in a build
-    // without them). The node finds them once for all its moves.
-    using ContinuationRow = int[12][64];
-    struct ContinuationRows {
-        const ContinuationRow* after[2] = {nullptr, nullptr};
-    };
-    ContinuationRows continuationRows(const Board& board) const;
-    // The quiet move's score for the order and the reductions: its history, and its
-    // continuation history in the node's rows.
-    int quietOrderScore(const ContinuationRows& rows, const Move& move) const;
+    // The quiet move's score for the order and the reductions: its history.
+    int quietOrderScore(const Move& move) const;
     // The static evaluation of each ply of the path (NoStaticEval in check), for "improving".
     int evalStack[MaxPly] = {};
     // A move that the node at its ply leaves out: the search that tests whether the table's

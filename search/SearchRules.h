@@ -5,7 +5,8 @@
 namespace qev {
 
 // A build may leave techniques out of the strong profile to measure what each is worth:
-// -DQEV_STRONG_WITHOUT=<bits>, one bit a technique, in the order of StrongRules below.
+// -DQEV_STRONG_WITHOUT=<bits>, one bit a technique, in the order of StrongRules below; a bit keeps
+// its meaning when its technique goes, so that measurements name the same builds.
 #ifndef QEV_STRONG_WITHOUT
 #define QEV_STRONG_WITHOUT 0
 #endif
@@ -19,7 +20,6 @@ struct DesignedRules {
     static constexpr bool exchangePruning = false;
     static constexpr bool nullMoveVerification = false;
     static constexpr bool exchangePruningInSearch = false;
-    static constexpr bool continuationHistory = false;
     static constexpr bool historyReductions = false;
     static constexpr bool singularExtension = false;
     static constexpr bool internalIterativeReduction = false;
@@ -37,8 +37,7 @@ struct StrongRules {
     static constexpr bool nullMoveVerification = (QEV_STRONG_WITHOUT & 32) == 0;
     // Near the frontier, moves that lose material by exchange are not searched.
     static constexpr bool exchangePruningInSearch = (QEV_STRONG_WITHOUT & 64) == 0;
-    // Quiet moves ordered also by how they did after the same moves one and two plies before.
-    static constexpr bool continuationHistory = (QEV_STRONG_WITHOUT & 128) == 0;
+    // (128 was the continuation history, measured and taken out.)
     // Late moves with good history are reduced less, those with bad history more.
     static constexpr bool historyReductions = (QEV_STRONG_WITHOUT & 256) == 0;
     // The table's move is searched a ply deeper when every other move falls well short of it.

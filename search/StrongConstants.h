@@ -67,8 +67,8 @@ inline constexpr int SingularDepth = 8, SingularTableDepth = 3, SingularMargin =
 // Internal iterative reduction: from this depth, a node with no table move is searched a ply
 // shallower, so the next visit finds a move to try first at the full depth.
 inline constexpr int ReductionWithoutTableMove = 4;
-// A late quiet move's reduction falls by a ply for this much history (the sum of its
-// history and continuation histories), and rises by one as much for bad history.
+// A late quiet move's reduction falls by a ply for this much history, and rises by one as much
+// for bad history.
 // The history of a ply is HistoryReductionScale.
 inline constexpr int HistoryReductionLimit = 2;
 // The null move's reduction grows with the depth left.
@@ -81,7 +81,7 @@ inline constexpr int NullVerificationMaterial = 1000, NullVerificationDepth = 6;
 // Quiescence: a capture that, with the victim's value and this margin, still leaves the stand-pat
 // score below alpha cannot raise it, and is not searched: the margin is DeltaMargin.
 
-// The histories (quiet, continuation and capture) stay within this bound: each update moves a
+// The histories (quiet and capture) stay within this bound: each update moves a
 // score part of the way there, by the depth squared up to HistoryBonusLimit.
 inline constexpr int HistoryBound = 16384, HistoryBonusLimit = 400;
 // A capture's key: the victim (and a promotion's piece) by its value first, so that no history
