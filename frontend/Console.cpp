@@ -25,6 +25,7 @@ constexpr const char* HelpText =
     "off - computer stops playing\n"
     "st n - search for n seconds per move\n"
     "sd n - search whit n depth per move\n"
+    "elo n - play at about n Elo (1400 to 2400); elo off - play at full strength\n"
     "undo - takes back a move\n"
     "new - starts a new game\n"
     "test n - test n games with the testAndTune tool\n"
@@ -90,8 +91,32 @@ Move readMove(Board& board, const std::string& token) {
 // What the console keeps between commands.
 struct ConsoleState {
     MoveLimits limits = consoleStart();  // of each computer move
-    int computerSide = Empty;            // the colour the computer plays; Empty never equals the side to move
+    // The rule the limits came from, so that a change of the search's rules (elo) takes them
+    // again: the start's, st's seconds, or sd's depth, which reads no rules.
+    enum class Rule { Start, Seconds, Depth } rule = Rule::Start;
+    int seconds = 0;
+    int computerSide = Empty;  // the colour the computer plays; Empty never equals the side to move
 };
+
+void retime(ConsoleState& state, SearchProfile profile) {
+    if (state.rule == ConsoleState::Rule::Start) state.limits = consoleStart(profile);
+    if (state.rule == ConsoleState::Rule::Seconds) state.limits = secondsPerMove(state.seconds, profile);
+}
+
+// "elo n" or "elo off": the level, or full strength, said back to the person.
+void setElo(Engine& engine, const std::string& argument) {
+    const auto elo = parseNumber(argument);
+    if (argument == "off") {
+        engine.setLimitStrength(false);
+        std::printf("Playing at full strength\n");
+    } else if (elo && *elo >= LowestElo && *elo <= HighestElo) {
+        engine.setElo(*elo);
+        engine.setLimitStrength(true);
+        std::printf("Playing at about %d Elo\n", engine.elo());
+    } else {
+        std::printf("elo takes a number from %d to %d, or off\n", LowestElo, HighestElo);
+    }
+}
 
 // Thinks for the side to move, plays the move while the game goes on and reports it.
 // The report reads the engine's board and counters through currentEngine, the engine in play.
@@ -129,7 +154,7 @@ int runConsole(const ProgramArguments& arguments) {
     engine->post = true;
     Board* board = engine->board.get();
     ConsoleState state;
-    state.limits = consoleStart(engine->search->profile());
+    retime(state, engine->search->profile());
 
     std::string token, argument;
     while (true) {
@@ -145,10 +170,21 @@ int runConsole(const ProgramArguments& arguments) {
             state.computerSide = Empty;
         } else if (token == "st") {
             if (!readToken(argument)) return 0;
-            if (const auto seconds = parseNumber(argument)) state.limits = secondsPerMove(*seconds, engine->search->profile());
+            if (const auto seconds = parseNumber(argument)) {
+                state.rule = ConsoleState::Rule::Seconds;
+                state.seconds = *seconds;
+                retime(state, engine->search->profile());
+            }
         } else if (token == "sd") {
             if (!readToken(argument)) return 0;
-            if (const auto depth = parseNumber(argument)) state.limits = depthPerMove(*depth);
+            if (const auto depth = parseNumber(argument)) {
+                state.rule = ConsoleState::Rule::Depth;
+                state.limits = depthPerMove(*depth);
+            }
+        } else if (token == "elo") {
+            if (!readToken(argument)) return 0;
+            setElo(*engine, argument);
+            retime(state, engine->search->profile());
         } else if (token == "evolution" || token == "test") {
             // Like st and sd, a word that is no number leaves the console as it was.
             if (!readToken(argument)) return 0;

@@ -1,5 +1,6 @@
 #include "frontend/Engine.h"
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -12,14 +13,21 @@ namespace qev {
 
 Engine* currentEngine = nullptr;
 
+namespace {
+
+std::uint64_t clockSeed() { return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()); }
+
+}  // namespace
+
 Engine::Engine()
-    : search(std::make_unique<Search>(EvaluationParameters(), builtInTaperedWeights())),
+    : levelRandom(clockSeed()),
+      search(std::make_unique<Search>(EvaluationParameters(), builtInTaperedWeights())),
       board(std::make_unique<Board>()) {
     search->setNetwork(builtInNetwork());
 }
 
 Engine::Engine(const EvaluationParameters& weights)
-    : search(std::make_unique<Search>(weights)), board(std::make_unique<Board>()) {
+    : levelRandom(clockSeed()), search(std::make_unique<Search>(weights)), board(std::make_unique<Board>()) {
     search->setNetwork(builtInNetwork());
 }
 
@@ -143,7 +151,9 @@ Move Engine::think(const MoveLimits& limits) {
     searchLimits.timeLimit = limits.timeLimit;
     searchLimits.depthLimit = limits.depthLimit;
     searchLimits.softTimeLimit = limits.softTimeLimit;
-    const SearchOutcome outcome = iterativeDeepening(*search, *board, searchLimits, report);
+    const SearchOutcome outcome =
+        limited ? levelSearch(*search, *board, searchLimits, strengthLevel(levelElo), levelRandom, report)
+                : iterativeDeepening(*search, *board, searchLimits, report);
     depth = outcome.depth;
     maxPly = outcome.maxPly;
     // A position without a legal move is over whatever ended the search; otherwise a
@@ -170,7 +180,17 @@ Move Engine::thinkAndPlay(const MoveLimits& limits, const std::function<bool()>&
 
 int Engine::setThreads(int count) { return search->setThreads(count); }
 
-void Engine::setSearchProfile(SearchProfile profile) { search->setProfile(profile); }
+void Engine::setSearchProfile(SearchProfile profile) {
+    profileChosen = profile;
+    if (!limited) search->setProfile(profile);
+}
+
+void Engine::setLimitStrength(bool limit) {
+    limited = limit;
+    search->setProfile(limited ? SearchProfile::Strong : profileChosen);
+}
+
+void Engine::setElo(int elo) { levelElo = strengthLevel(elo).elo; }
 
 int mateOrStalemate(Board& board) {
     if (board.generateMoves()->count > 0) return inProgress;

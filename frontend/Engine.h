@@ -6,8 +6,10 @@
 
 #include "board/Board.h"
 #include "board/Move.h"
+#include "board/SplitMix.h"
 #include "eval/EvaluationParameters.h"
 #include "search/SearchProfile.h"
+#include "search/StrengthLevel.h"
 #include "search/TimeControl.h"
 
 namespace qev {
@@ -58,8 +60,18 @@ public:
     // The threads of every later search, clamped to 1 .. hardwareThreads(); returns the count
     // set. With one (the default) the search is the single-threaded one.
     int setThreads(int count);
-    // The search rules of every later search (the designed ones by default).
+    // The search rules of every later search (the designed ones by default), while the strength
+    // is not limited; a limited engine plays by the strong rules.
     void setSearchProfile(SearchProfile profile);
+    SearchProfile chosenProfile() const { return profileChosen; }
+    // Strength for people (search/StrengthLevel.h): while limited, every search plays the level
+    // of the Elo set; the Elo stays when the limit is lifted, as UCI's two options have it.
+    void setLimitStrength(bool limited);
+    void setElo(int elo);  // clamped to LowestElo .. HighestElo
+    bool limitsStrength() const { return limited; }
+    int elo() const { return levelElo; }
+    // The level's choices are drawn from here: seeded from the clock, or by a test.
+    SplitMix levelRandom;
     static const char* resultText(int result);
     // Gives the transposition table this many MiB (see HashTable::resize), every slot empty;
     // false when the memory is not there and the table has kept its default size.
@@ -91,6 +103,11 @@ public:
     // (XBoard's memory and cores, sent whether its user set them or not) leave them alone.
     bool hashFromArguments = false;
     bool threadsFromArguments = false;
+
+private:
+    SearchProfile profileChosen = SearchProfile::Designed;
+    bool limited = false;
+    int levelElo = LowestElo;
 };
 
 // Mate or stalemate when the side to move has no legal move, inProgress otherwise.

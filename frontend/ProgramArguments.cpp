@@ -48,6 +48,8 @@ void printProgramHelp() {
     std::printf("  --search designed|strong\n"
                 "                  searches by the designed rules, the search as it was built (the default),\n"
                 "                  or by the strong ones, for full strength\n");
+    std::printf("  --elo N         plays at about N Elo (%d to %d), the strong rules held back for people\n",
+                LowestElo, HighestElo);
     std::printf("  -h, --help      prints this help\n");
 }
 
@@ -82,7 +84,8 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
             }
             continue;
         }
-        if (name != "--threads" && name != "--hash" && name != "--weights" && name != "--net" && name != "--search") {
+        if (name != "--threads" && name != "--hash" && name != "--weights" && name != "--net" && name != "--search" &&
+            name != "--elo") {
             error = "unknown argument \"" + std::string(name) + "\"";
             return std::nullopt;
         }
@@ -106,6 +109,14 @@ std::optional<ProgramArguments> parseProgramArguments(int count, const char* con
                 return std::nullopt;
             }
             parsed.searchProfile = *profile;
+        } else if (name == "--elo") {
+            const auto elo = readCount(value, LowestElo, HighestElo);
+            if (!elo) {
+                error = "--elo takes an Elo from " + std::to_string(LowestElo) + " to " + std::to_string(HighestElo) +
+                        ", not \"" + std::string(value) + "\"";
+                return std::nullopt;
+            }
+            parsed.elo = static_cast<int>(*elo);
         } else if (name == "--threads") {
             const auto threads = readCount(value, 1, 1 << 20);
             if (!threads) {
@@ -145,6 +156,10 @@ bool applyProgramArguments(const ProgramArguments& arguments, Engine& engine, st
     engine.setThreads(arguments.threads);
     engine.threadsFromArguments = arguments.threadsGiven;
     engine.setSearchProfile(arguments.searchProfile);
+    if (arguments.elo) {
+        engine.setElo(*arguments.elo);
+        engine.setLimitStrength(true);
+    }
     return true;
 }
 

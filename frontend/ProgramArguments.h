@@ -1,6 +1,6 @@
 #pragma once
 // The program's arguments: qev [--threads N] [--hash MIB] [--weights FILE] [--net FILE|none]
-// [--search PROFILE] [uci | xboard | bench [DEPTH]], or qev --help. The options reach every mode,
+// [--search PROFILE] [--elo N] [uci | xboard | bench [DEPTH]], or qev --help. The options reach every mode,
 // the XBoard one included, whose protocol cannot pass them. Without any, qev is the console as it
 // always was: one thread, the default table, the built-in weights and the designed search.
 
@@ -17,7 +17,7 @@ class Engine;
 
 inline constexpr const char* ProgramUsage =
     "usage: qev [--threads N] [--hash MIB] [--weights FILE] [--net FILE|none] [--search designed|strong]\n"
-    "           [uci | xboard | bench [DEPTH]]\n"
+    "           [--elo N] [uci | xboard | bench [DEPTH]]\n"
     "       qev --help";
 
 // What --help prints on standard output: the usage, then each command and option.
@@ -35,6 +35,7 @@ struct ProgramArguments {
     std::string weightsFile;  // empty: the built-in weights
     std::string network;      // empty: the built-in network; a file, or none for the hand-made evaluation
     SearchProfile searchProfile = SearchProfile::Designed;
+    std::optional<int> elo;  // a strength level for people, none for full strength
     // A note for standard error about an argument that was taken in part (a clamped count).
     std::string note;
 };

@@ -312,7 +312,9 @@ Move UciSession::search(SearchLimits& limits, const MoveLimits& timed, bool& pon
         printInfo(iteration, nodes, search.hashTable->hashfull(), line, length);
         if (iteration.multiPV <= 1) expectedReply = length > 1 ? line[1] : Move();
     };
-    const Move best = iterativeDeepening(search, board, limits, report).move;
+    const Move best = engine.limitsStrength() ? levelSearch(search, board, limits, strengthLevel(engine.elo()),
+                                                            engine.levelRandom, report).move
+                                              : iterativeDeepening(search, board, limits, report).move;
     // The reply belongs to the line of the move played.
     if (!best.isEmpty()) {
         board.makeMove(best);

@@ -87,7 +87,12 @@ const OptionRow Options[] = {
     // The strong rules for full strength; the designed ones are the search as it was built.
     {"Search", OptionType::Combo, 0, 0, 0,
      [](UciOptions&, Engine& engine, int choice) { engine.setSearchProfile(*parseSearchProfile(SearchChoices[choice])); },
-     nullptr, SearchChoices, [](const Engine& engine) { return static_cast<int>(engine.search->profile()); }},
+     nullptr, SearchChoices, [](const Engine& engine) { return static_cast<int>(engine.chosenProfile()); }},
+    // Strength for people: the level of UCI_Elo while UCI_LimitStrength holds.
+    {"UCI_LimitStrength", OptionType::Check, 0, 0, 1, [](UciOptions&, Engine& engine, int on) { engine.setLimitStrength(on != 0); },
+     nullptr, {}, [](const Engine& engine) { return engine.limitsStrength() ? 1 : 0; }},
+    {"UCI_Elo", OptionType::Spin, LowestElo, LowestElo, HighestElo, [](UciOptions&, Engine& engine, int elo) { engine.setElo(elo); },
+     nullptr, {}, [](const Engine& engine) { return engine.elo(); }},
 };
 
 // Option names and check values are compared without regard to case.

@@ -45,8 +45,11 @@ constexpr const char* FeatureLines =
     "feature analyze=1\n"
     "feature nps=0\n"
     "feature memory=1\n"
-    "feature smp=1\n"
-    "feature done=1\n";
+    "feature smp=1\n";
+
+// The options a GUI shows in its engine settings; it sets them by "option NAME=VALUE".
+constexpr const char* LimitStrengthOption = "Limit strength";
+constexpr const char* EloOption = "Elo";
 
 // XBoard takes a number only when it fits: a word with too many digits is no number.
 std::optional<long long> parseDecimal(std::string_view word) {
@@ -109,6 +112,8 @@ private:
     // The engine's turn in such a position: said once, and the engine stops playing.
     void refuseIllegalPosition();
     void setBoard(std::string_view fen);
+    // "option NAME=VALUE": the strength options of the features.
+    void setOption(std::string_view rest);
     // "level MOVES BASE INCREMENT": the moves of each time control (0 for the whole game) and
     // the increment, in seconds with a fraction allowed; the base time comes with "time".
     void readLevel(std::string_view line);
@@ -330,6 +335,22 @@ void XBoardSession::setBoard(std::string_view fen) {
     logLine("setboard " + engine.board->toFen());
 }
 
+void XBoardSession::setOption(std::string_view rest) {
+    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+    const std::size_t equals = rest.find('=');
+    const std::string_view name = rest.substr(0, equals);
+    const auto value = equals == std::string_view::npos ? std::nullopt : parseInt(rest.substr(equals + 1));
+    if (name == LimitStrengthOption && value && (*value == 0 || *value == 1)) {
+        engine.setLimitStrength(*value == 1);
+    } else if (name == EloOption && value) {
+        engine.setElo(*value);
+    } else {
+        std::printf("Error (bad option): %.*s\n", static_cast<int>(rest.size()), rest.data());
+        return;
+    }
+    logLine("option " + std::string(rest));
+}
+
 bool XBoardSession::dispatch(std::string_view line) {
     const std::string_view word = wordAt(line, 0);
     const std::string_view argument = wordAt(line, 1);
@@ -348,6 +369,11 @@ bool XBoardSession::dispatch(std::string_view line) {
         return false;
     } else if (word == "protover") {
         std::printf("%s", FeatureLines);
+        std::printf("feature option=\"%s -check %d\"\n", LimitStrengthOption, engine.limitsStrength() ? 1 : 0);
+        std::printf("feature option=\"%s -spin %d %d %d\"\n", EloOption, engine.elo(), LowestElo, HighestElo);
+        std::printf("feature done=1\n");
+    } else if (word == "option") {
+        setOption(line.substr(static_cast<std::size_t>(word.data() - line.data()) + word.size()));
     } else if (word == "ping") {
         if (const auto number = parseInt(argument)) std::printf("pong %d\n", *number);
     } else if (word == "variant") {

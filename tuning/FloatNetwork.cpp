@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tuning/SplitMix.h"
+#include "board/SplitMix.h"
 
 namespace qev {
 

@@ -9,7 +9,7 @@
 
 #include "tuning/NetworkQuantization.h"
 #include "tuning/ParallelLoop.h"
-#include "tuning/SplitMix.h"
+#include "board/SplitMix.h"
 
 namespace qev {
 

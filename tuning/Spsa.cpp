@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "tuning/ProgressLine.h"
-#include "tuning/SplitMix.h"
+#include "board/SplitMix.h"
 #include "tuning/ToolFiles.h"
 
 namespace qev {

@@ -27,7 +27,7 @@ using testing::runProcess;
 
 const std::string Usage =
     "usage: qev [--threads N] [--hash MIB] [--weights FILE] [--net FILE|none] [--search designed|strong]\n"
-    "           [uci | xboard | bench [DEPTH]]\n"
+    "           [--elo N] [uci | xboard | bench [DEPTH]]\n"
     "       qev --help\n";
 // What the console prints before a protocol mode's first line: its banner and prompt.
 const std::string ConsoleOpening = Banner + "qev> ";
@@ -71,6 +71,9 @@ TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
         {{"--search", "fast"}, "--search takes designed or strong, not \"fast\""},
         {{"--search", "Strong"}, "--search takes designed or strong, not \"Strong\""},
         {{"--search", "bench"}, "--search takes designed or strong, not \"bench\""},
+        {{"--elo"}, "--elo needs a number"},
+        {{"--elo", "1399"}, "--elo takes an Elo from 1400 to 2400, not \"1399\""},
+        {{"--elo", "2401"}, "--elo takes an Elo from 1400 to 2400, not \"2401\""},
     };
     for (const Case& c : cases) {
         const auto result = runProcess(QEV_BINARY, c.args, "quit\n");
@@ -191,7 +194,7 @@ TEST(ProgramArguments, HelpPrintsTheUsageAndEachCommandAndOption) {
         EXPECT_EQ(result.errors, "");
         ASSERT_TRUE(result.output.starts_with(Usage)) << result.output;
         for (const char* entry : {"uci ", "xboard ", "bench [DEPTH] ", "--threads N ", "--hash MIB ", "--weights FILE ",
-                                  "--net FILE|none ", "--search designed|strong\n", "-h, --help "}) {
+                                  "--net FILE|none ", "--search designed|strong\n", "--elo N ", "-h, --help "}) {
             EXPECT_NE(result.output.find("\n  " + std::string(entry)), std::string::npos) << entry;
         }
     }

@@ -14,6 +14,7 @@
 #include "eval/WeightsFile.h"
 #include "frontend/Engine.h"
 #include "search/Search.h"
+#include "search/StrengthLevel.h"
 #include "support/Boards.h"
 #include "support/Dialogue.h"
 #include "support/Networks.h"
@@ -42,6 +43,8 @@ const std::string Handshake =
     "option name Weights type string default <empty>\n"
     "option name EvalFile type string default <built-in>\n"
     "option name Search type combo default designed var designed var strong\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 1400 min 1400 max 2400\n"
     "uciok\n";
 const std::string Opening = testing::Banner + "qev> \n" + Handshake;
 // White mates with Ra8 and only so.
@@ -375,6 +378,27 @@ TEST(Uci, SearchOptionChoosesTheProfileOfTheNextSearch) {
         EXPECT_EQ(output.find("info string"), std::string::npos) << output;
         EXPECT_TRUE(output.ends_with("\nbestmove a1a8\n")) << output;
     }
+}
+
+// A limited engine plays its level: its search stays within the level's budget, and a mate is
+// still played. The options' defaults follow --elo, and the profile chosen stays the default one.
+TEST(Uci, LimitStrengthPlaysTheLevelOfUciElo) {
+    const std::string limited = "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1400\n";
+    const std::string output = uci(limited + "position startpos\ngo wtime 60000 btime 60000\n").output;
+    EXPECT_EQ(output.find("info string"), std::string::npos) << output;
+    const StrengthLevel level = strengthLevel(1400);
+    const std::regex nodes(" nodes (\\d+) ");
+    for (std::sregex_iterator match(output.begin(), output.end(), nodes), end; match != end; ++match)
+        EXPECT_LE(std::stoll((*match)[1]), level.nodes * level.lines + 1) << output;
+    EXPECT_TRUE(legalAfter(StartFen, "", bestOf(output))) << output;
+    EXPECT_TRUE(uci(limited + "position fen " + MateInOne + "\ngo depth 3\n").output.ends_with("\nbestmove a1a8\n"));
+
+    const auto fromArguments = runProcess(QEV_BINARY, {"--elo", "1600", "uci"}, "uci\nquit\n");
+    EXPECT_NE(fromArguments.output.find("option name Search type combo default designed var designed var strong\n"
+                                        "option name UCI_LimitStrength type check default true\n"
+                                        "option name UCI_Elo type spin default 1600 min 1400 max 2400\n"),
+              std::string::npos)
+        << fromArguments.output;
 }
 
 // The lines of one depth and the bestmove, after MultiPV lines.

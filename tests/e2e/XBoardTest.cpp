@@ -42,6 +42,8 @@ const std::string Features =
     "feature nps=0\n"
     "feature memory=1\n"
     "feature smp=1\n"
+    "feature option=\"Limit strength -check 0\"\n"
+    "feature option=\"Elo -spin 1400 1400 2400\"\n"
     "feature done=1\n";
 
 // Fool's mate up to Black's mating move, which is the only mate there.
@@ -277,6 +279,19 @@ TEST(XBoard, EngineMatesAndThenFindsItselfMated) {
     // Scholar's mate for White.
     const Session white = xboard("force\ne2e4\ne7e5\nd1h5\nb8c6\nf1c4\ng8f6\nnopost\nsd 2\ngo\nping 2\n");
     EXPECT_EQ(white.output, "move h5f7\n1-0 {White mates}\npong 2\n");
+}
+
+// The strength options: a limited engine still mates; a value it cannot take is an error and
+// changes nothing; the features name the values --elo chose.
+TEST(XBoard, StrengthOptionsLimitTheEngine) {
+    const Session session = xboard(FoolsMate + "option Elo=1400\noption Limit strength=1\noption Elo=x\noption Depth=3\n"
+                                   "nopost\ngo\nping 1\n");
+    EXPECT_EQ(session.output, "Error (bad option): Elo=x\nError (bad option): Depth=3\nmove d8h4\n0-1 {Black mates}\npong 1\n");
+    EXPECT_EQ(session.log, FoolsMateLog + "option Elo=1400\noption Limit strength=1\ngo\nengine move d8h4\n0-1 {Black mates}\n\n");
+    const Session chosen = xboard("protover 2\nquit\n", false, {"--elo", "1600"});
+    EXPECT_NE(chosen.output.find("feature option=\"Limit strength -check 1\"\nfeature option=\"Elo -spin 1600 1400 2400\"\n"),
+              std::string::npos)
+        << chosen.output;
 }
 
 TEST(XBoard, MateSeenByTheQuiescenceSearchIsPlayedNotClaimed) {

@@ -9,7 +9,7 @@
 
 #include "board/Board.h"
 #include "board/MoveList.h"
-#include "tuning/SplitMix.h"
+#include "board/SplitMix.h"
 #include "tuning/TrainingData.h"
 
 namespace qev::testing {

@@ -9,7 +9,7 @@
 
 #include "support/Boards.h"
 #include "support/TrainingSets.h"
-#include "tuning/SplitMix.h"
+#include "board/SplitMix.h"
 
 namespace qev {
 namespace {

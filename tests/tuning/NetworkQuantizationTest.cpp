@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/TrainingSets.h"
-#include "tuning/SplitMix.h"
+#include "board/SplitMix.h"
 
 namespace qev {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// The trainer's generator: splitmix64, whose values are fixed by the seed on every compiler and
-// library (the standard distributions are not), so a seed makes the same network everywhere.
+// splitmix64: values fixed by the seed on every compiler and library (the standard
+// distributions are not), so a seed makes the same network, tuning run or level choice everywhere.
 
 #include <cstdint>
 

@@ -1,0 +1,99 @@
+#include "search/StrengthLevel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "board/Board.h"
+#include "search/Search.h"
+
+namespace qev {
+
+namespace {
+
+// The fit (docs/levels.md): the lowest level's nodes, the Elo a doubling of them is worth, and
+// the spread at both ends of the range, in between by the level.
+constexpr double NodesAtLowest = 30;
+constexpr double EloPerDoubling = 125;
+constexpr int SpreadAtLowest = 120, SpreadAtHighest = 20;
+constexpr int LevelLines = 4;
+
+}  // namespace
+
+StrengthLevel strengthLevel(int elo) {
+    StrengthLevel level;
+    level.elo = std::clamp(elo, LowestElo, HighestElo);
+    const double above = level.elo - LowestElo;
+    level.nodes = std::llround(NodesAtLowest * std::exp2(above / EloPerDoubling));
+    level.lines = LevelLines;
+    level.spread = SpreadAtLowest - static_cast<int>(std::lround((SpreadAtLowest - SpreadAtHighest) * above /
+                                                                 (HighestElo - LowestElo)));
+    return level;
+}
+
+int chooseLine(const int* scores, int count, const StrengthLevel& level, SplitMix& random) {
+    if (count <= 1 || scores[0] > MateBand) return 0;
+    // Weighted by the square of the room left below the spread: the best line is the likeliest.
+    std::int64_t weights[MoveListCapacity];
+    std::int64_t total = 0;
+    int lines = 0;
+    for (; lines < count && lines < MoveListCapacity && scores[0] - scores[lines] <= level.spread; ++lines) {
+        const std::int64_t room = level.spread - (scores[0] - scores[lines]) + 1;
+        weights[lines] = room * room;
+        total += weights[lines];
+    }
+    std::int64_t draw = static_cast<std::int64_t>(random.below(static_cast<std::uint64_t>(total)));
+    for (int line = 0; line < lines; ++line) {
+        if (draw < weights[line]) return line;
+        draw -= weights[line];
+    }
+    return 0;
+}
+
+SearchOutcome levelSearch(Search& search, Board& board, SearchLimits limits, const StrengthLevel& level,
+                          SplitMix& random, const IterationReporter& report) {
+    // Each line searched costs about as much as the first, so the budget is the level's for each.
+    const std::int64_t budget = level.nodes * level.lines;
+    limits.nodeLimit = limits.nodeLimit > 0 ? std::min(limits.nodeLimit, budget) : budget;
+    limits.multiPV = level.lines;
+    // The last report of each line, by its rank.
+    struct Line {
+        Move move;
+        int score = 0;
+    };
+    std::vector<Line> lines(static_cast<std::size_t>(level.lines));
+    std::vector<bool> found(lines.size(), false);
+    const IterationReporter collect = [&](const IterationReport& iteration) {
+        const int rank = std::max(iteration.multiPV, 1) - 1;
+        if (iteration.lineLength > 0 && rank < level.lines) {
+            lines[static_cast<std::size_t>(rank)] = {iteration.line[0], iteration.score};
+            found[static_cast<std::size_t>(rank)] = true;
+        }
+        if (rank == 0 && report) {
+            IterationReport single = iteration;
+            single.multiPV = 0;
+            report(single);
+        }
+    };
+    SearchOutcome outcome = iterativeDeepening(search, board, limits, collect);
+    if (outcome.move.isEmpty()) return outcome;
+    // The lines in rank order, each move once (a line of an earlier depth may repeat a later best).
+    std::vector<Line> distinct;
+    for (std::size_t rank = 0; rank < lines.size(); ++rank) {
+        if (!found[rank]) continue;
+        const bool seen = std::any_of(distinct.begin(), distinct.end(),
+                                      [&](const Line& line) { return sameMove(line.move, lines[rank].move); });
+        if (!seen) distinct.push_back(lines[rank]);
+    }
+    if (distinct.empty()) return outcome;
+    // Lines of different depths need not come in the order of their scores.
+    std::stable_sort(distinct.begin(), distinct.end(), [](const Line& a, const Line& b) { return a.score > b.score; });
+    std::vector<int> scores;
+    for (const Line& line : distinct) scores.push_back(line.score);
+    const int chosen = chooseLine(scores.data(), static_cast<int>(scores.size()), level, random);
+    outcome.move = distinct[static_cast<std::size_t>(chosen)].move;
+    outcome.move.orderMark = distinct[static_cast<std::size_t>(chosen)].score;
+    return outcome;
+}
+
+}  // namespace qev
