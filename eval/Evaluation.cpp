@@ -164,45 +164,85 @@ void Evaluation::findRearPawns(const BoardMasks& masks) {
     }
 }
 
-template <bool Tapered>
-int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
-    // 1. Material and the rearmost pawn of every file
-    countMaterial<Tapered>(masks);
-    findRearPawns(masks);
+namespace {
 
-    // 2. Totals and phases; the phases read the designed piece values whichever set scores
-    int total[2];
-    if constexpr (Tapered) {
-        scoreWith(phaseOf(pieceCount));
-        for (int colour = White; colour <= Black; ++colour) {
+// Where addTerms puts each term: into the colours' totals (the search's evaluation), or each
+// into its own place (the trace).
+struct Totals {
+    int total[2] = {0, 0};
+    void add(int colour, EvaluationTerm, int value) { total[colour] += value; }
+};
+struct EachTerm {
+    EvaluationTerms& terms;
+    void add(int colour, EvaluationTerm term, int value) { terms[colour][term] = value; }
+};
+
+}  // namespace
+
+template <bool Tapered, typename Sink>
+[[gnu::always_inline]] inline void Evaluation::addTerms(const Board& board, const BoardMasks& masks, int phase,
+                                                        Sink& sink) {
+    // The phases read the designed piece values whichever set scores.
+    scoreWith(phase);
+    for (int colour = White; colour <= Black; ++colour) {
+        if constexpr (!Tapered) {
+            sink.add(colour, MaterialTerm, pieceMaterial[colour] + pawnMaterial[colour]);
+        } else {
             const int* count = pieceCount[colour];
-            total[colour] = scoring.pawnValue * count[Pawn] + scoring.knightValue * count[Knight] +
-                            scoring.bishopValue * count[Bishop] + scoring.rookValue * count[Rook] +
-                            scoring.queenValue * count[Queen] + scoring.kingValue * count[King];
+            sink.add(colour, MaterialTerm,
+                     scoring.pawnValue * count[Pawn] + scoring.knightValue * count[Knight] +
+                         scoring.bishopValue * count[Bishop] + scoring.rookValue * count[Rook] +
+                         scoring.queenValue * count[Queen] + scoring.kingValue * count[King]);
         }
-    } else {
-        scoreWith(Designed);
-        total[White] = pieceMaterial[White] + pawnMaterial[White];
-        total[Black] = pieceMaterial[Black] + pawnMaterial[Black];
     }
     state.middlegame[White] = pieceMaterial[Black] > EndgameMaterial;
     state.middlegame[Black] = pieceMaterial[White] > EndgameMaterial;
     state.knightNearWeight =
         board.historyCount < EarlyPlies ? scoring.knightNearEnemyEarly : scoring.knightNearEnemy;
 
-    // 3. Terms, a colour and a kind at a time
+    // A colour and a kind at a time
     AttackMaps attacks;  // fromSlider is read only where findAttacks wrote it
     findAttacks(masks, attacks);
-    total[White] += whitePawnTerms(masks);
-    total[Black] += blackPawnTerms(masks);
+    sink.add(White, PawnTerm, whitePawnTerms(masks));
+    sink.add(Black, PawnTerm, blackPawnTerms(masks));
     for (int colour = White; colour <= Black; ++colour) {
-        total[colour] += knightTerms(board, masks, colour) + bishopTerms(board, masks, attacks, colour) +
-                         rookTerms(masks, colour) + enPriseTerms(masks, attacks, colour) +
-                         pinTerms(board, masks, colour) + kingTerms(masks, attacks, colour);
+        sink.add(colour, KnightTerm, knightTerms(board, masks, colour));
+        sink.add(colour, BishopTerm, bishopTerms(board, masks, attacks, colour));
+        sink.add(colour, RookTerm, rookTerms(masks, colour));
+        sink.add(colour, EnPriseTerm, enPriseTerms(masks, attacks, colour));
+        sink.add(colour, PinTerm, pinTerms(board, masks, colour));
+        sink.add(colour, KingTerm, kingTerms(masks, attacks, colour));
     }
+}
 
-    // 4. Side to move's view
+template <bool Tapered>
+int Evaluation::scoreFromMasks(const Board& board, const BoardMasks& masks) {
+    // 1. Material and the rearmost pawn of every file
+    countMaterial<Tapered>(masks);
+    findRearPawns(masks);
+    // 2. The terms, by the designed set or the tapered one blended for the position's phase
+    Totals totals;
+    addTerms<Tapered>(board, masks, Tapered ? phaseOf(pieceCount) : Designed, totals);
+    // 3. Side to move's view
+    const int* total = totals.total;
     return board.sideToMove == White ? total[White] - total[Black] : total[Black] - total[White];
+}
+
+EvaluationTrace Evaluation::trace(Board& board, bool tapered) {
+    EvaluationTrace trace;
+    const BoardMasks masks = buildMasks(board);
+    trace.score = tapered ? scoreFromMasks<true>(board, masks) : scoreFromMasks<false>(board, masks);
+    trace.tapered = tapered;
+    trace.phase = tapered ? phaseOf(pieceCount) : FullPhase;
+    EachTerm blended{trace.terms}, middlegame{trace.middlegame}, endgame{trace.endgame};
+    if (!tapered) {
+        addTerms<false>(board, masks, Designed, blended);
+    } else {
+        addTerms<true>(board, masks, trace.phase, blended);
+        addTerms<true>(board, masks, FullPhase, middlegame);
+        addTerms<true>(board, masks, 0, endgame);
+    }
+    return trace;
 }
 
 int Evaluation::evaluate(Board& board) {

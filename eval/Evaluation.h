@@ -28,6 +28,22 @@ BoardMasks buildMasks(const Board& board);
 // attacks it), as the king's attacker term reads it.
 std::uint64_t attackProductAt(const BoardMasks& masks, int colour, int square);
 
+// The evaluation's terms, as it adds them for each colour.
+enum EvaluationTerm : int { MaterialTerm, PawnTerm, KnightTerm, BishopTerm, RookTerm, EnPriseTerm, PinTerm, KingTerm,
+                            EvaluationTermCount };
+using EvaluationTerms = int[2][EvaluationTermCount];
+
+// Why the evaluation scores a position as it does: each colour's terms, which sum to the score.
+struct EvaluationTrace {
+    bool tapered = false;
+    int phase = 0;  // of the tapered set's blend; FullPhase for the designed evaluation
+    EvaluationTerms terms{};  // as scored: the designed set's, or the tapered blend at the phase
+    // The tapered set's halves: every term by the middlegame weights alone, and by the endgame ones.
+    EvaluationTerms middlegame{};
+    EvaluationTerms endgame{};
+    int score = 0;  // from the side to move's view: White's terms less Black's, or the reverse
+};
+
 // The static evaluation: the same sum of terms as ReferenceEvaluation's square walk, computed
 // on square sets a colour at a time.
 class Evaluation {
@@ -49,6 +65,8 @@ public:
     static int phaseOf(const int pieceCount[2][6]);
     // The same score by the plain square walk that defines it.
     int evaluateReference(Board& board);
+    // The evaluate (or evaluateTapered) score with its terms.
+    EvaluationTrace trace(Board& board, bool tapered);
 
     // Number of attackers encoded in an attack product.
     static int attackerCount(std::uint64_t product);
@@ -87,6 +105,10 @@ private:
 
     template <bool Tapered>
     int scoreFromMasks(const Board& board, const BoardMasks& masks);
+    // Every term of both colours by the set of the phase (Designed, or a tapered blend), once the
+    // material is counted and the rear pawns found, each given to the sink.
+    template <bool Tapered, typename Sink>
+    void addTerms(const Board& board, const BoardMasks& masks, int phase, Sink& sink);
     template <bool KeepCounts>
     void countMaterial(const BoardMasks& masks);
     void findRearPawns(const BoardMasks& masks);

@@ -11,23 +11,25 @@ namespace qev {
 
 namespace {
 
-// The fit (docs/levels.md): the lowest level's nodes, the Elo a doubling of them is worth, and
-// the spread at both ends of the range, in between by the level.
-constexpr double NodesAtLowest = 30;
-constexpr double EloPerDoubling = 125;
-constexpr int SpreadAtLowest = 120, SpreadAtHighest = 20;
-constexpr int LevelLines = 4;
+// The fit (docs/levels.md): at each end of the range the nodes a line, the spread and the
+// lines; in between the nodes grow geometrically and the rest linearly with the level.
+struct LevelEnds {
+    double nodesAtLowest = 30, nodesAtHighest = 7680;
+    double spreadAtLowest = 120, spreadAtHighest = 20;
+    double linesAtLowest = 4, linesAtHighest = 4;
+};
+constexpr LevelEnds Fit;
 
 }  // namespace
 
 StrengthLevel strengthLevel(int elo) {
     StrengthLevel level;
     level.elo = std::clamp(elo, LowestElo, HighestElo);
-    const double above = level.elo - LowestElo;
-    level.nodes = std::llround(NodesAtLowest * std::exp2(above / EloPerDoubling));
-    level.lines = LevelLines;
-    level.spread = SpreadAtLowest - static_cast<int>(std::lround((SpreadAtLowest - SpreadAtHighest) * above /
-                                                                 (HighestElo - LowestElo)));
+    const double share = double(level.elo - LowestElo) / (HighestElo - LowestElo);
+    const auto between = [share](double low, double high) { return low + (high - low) * share; };
+    level.nodes = std::llround(Fit.nodesAtLowest * std::pow(Fit.nodesAtHighest / Fit.nodesAtLowest, share));
+    level.spread = static_cast<int>(std::lround(between(Fit.spreadAtLowest, Fit.spreadAtHighest)));
+    level.lines = static_cast<int>(std::lround(between(Fit.linesAtLowest, Fit.linesAtHighest)));
     return level;
 }
 

@@ -8,6 +8,12 @@
 #include "board/Board.h"
 #include "eval/Evaluation.h"
 #include "eval/EvaluationParameters.h"
+#include "eval/Network.h"
+#include "eval/NetworkFile.h"
+#include "frontend/Engine.h"
+#include "search/Search.h"
+#include "tools/NetworkOption.h"
+#include "tools/SearchProfileOption.h"
 #include "tools/Tool.h"
 #include "tools/ToolArguments.h"
 
@@ -28,20 +34,79 @@ void fillHistory(Board& board, int plies) {
     board.historyCount = plies;
 }
 
+constexpr const char* TermNames[EvaluationTermCount] = {"material", "pawns", "knights", "bishops",
+                                                        "rooks",    "en prise", "pins", "king"};
+
+void printTerms(const EvaluationTrace& trace, int sideToMove) {
+    if (trace.tapered) std::printf("phase %d of %d\n", trace.phase, FullPhase);
+    if (trace.tapered)
+        std::printf("%-10s %9s %9s %9s %9s %7s %7s\n", "term", "White mg", "White eg", "Black mg", "Black eg", "White", "Black");
+    else std::printf("%-10s %7s %7s\n", "term", "White", "Black");
+    int sums[5][2] = {};
+    for (int term = 0; term <= EvaluationTermCount; ++term) {
+        const bool total = term == EvaluationTermCount;
+        int values[3][2];
+        for (int colour = White; colour <= Black; ++colour) {
+            values[0][colour] = total ? sums[0][colour] : trace.middlegame[colour][term];
+            values[1][colour] = total ? sums[1][colour] : trace.endgame[colour][term];
+            values[2][colour] = total ? sums[2][colour] : trace.terms[colour][term];
+            for (int kind = 0; kind < 3; ++kind) sums[kind][colour] += total ? 0 : values[kind][colour];
+        }
+        const char* name = total ? "total" : TermNames[term];
+        if (trace.tapered)
+            std::printf("%-10s %9d %9d %9d %9d %7d %7d\n", name, values[0][White], values[1][White], values[0][Black],
+                        values[1][Black], values[2][White], values[2][Black]);
+        else std::printf("%-10s %7d %7d\n", name, values[2][White], values[2][Black]);
+    }
+    std::printf("score %d (%s to move)\n", trace.score, sideToMove == White ? "White" : "Black");
+}
+
 int runEval(int argc, char** argv) {
     std::optional<std::string> fen;
     int plies = 0;
+    SearchProfile profile = SearchProfile::Designed;
+    std::string weights, network;
+    bool trace = false;
     ToolArguments arguments("eval",
                             "Prints the static evaluation from the side to move's view, in points (a pawn is 100).");
     arguments.optionalOperand("FEN", "the position as a FEN, in quotes (default: the initial position)", fen);
     arguments.option("history", "N", "plies taken as already played, 0 to 640 (default 0); the knight's closeness "
                      "weight reads them", plies, 0, MaxGamePlies);
+    addSearchProfileOption(arguments, profile);
+    arguments.option("weights", "FILE", "a weights file, as qev --weights takes it (default: the built-in weights)",
+                     weights);
+    addNetworkOption(arguments, network);
+    arguments.flag("trace", "prints each term for each side (with the strong profile's hand-made evaluation, its "
+                   "middlegame and endgame values and the phase that blends them), or the network's output and what "
+                   "it reads, then the score", trace);
     if (const auto status = arguments.parse(argc, argv)) return *status;
+    if (!network.empty() && profile != SearchProfile::Strong) return arguments.fail("a network goes with --search strong");
     auto board = std::make_unique<Board>();
     if (!loadPosition(*board, fen ? fen->c_str() : nullptr)) return ToolUsageError;
     fillHistory(*board, plies);
-    const auto evaluation = std::make_unique<Evaluation>(EvaluationParameters{});
-    std::printf("%d\n", evaluation->evaluate(*board));
+    Engine engine;
+    std::string error;
+    if (!weights.empty() && !engine.loadWeights(weights, error)) return usageError("%s", error.c_str());
+    if (const auto status = applyNetworkOption(engine, network)) return *status;
+    Search& search = *engine.search;
+    if (profile == SearchProfile::Designed || !search.network()) {
+        const bool tapered = profile == SearchProfile::Strong;
+        const EvaluationTrace terms = search.evaluation->trace(*board, tapered);
+        if (trace) printTerms(terms, board->sideToMove);
+        else std::printf("%d\n", terms.score);
+        return 0;
+    }
+    const int score = search.strongEvaluation(*board);
+    if (trace) {
+        const int pieces = squares::squareCount(board->occupied());
+        const int buckets = search.network()->buckets();
+        std::printf("network output %d (%s to move); it sees %d pieces, which choose its output bucket %d of %d\n",
+                    score, board->sideToMove == White ? "White" : "Black", pieces, outputBucket(pieces, buckets) + 1,
+                    buckets);
+        std::printf("score %d (%s to move)\n", score, board->sideToMove == White ? "White" : "Black");
+    } else {
+        std::printf("%d\n", score);
+    }
     return 0;
 }
 
@@ -93,7 +158,8 @@ int runEvalSpeed(int argc, char** argv) {
     return 0;
 }
 
-const ToolRegistration evalRegistration{"eval", "eval [FEN] [--history N]",
+const ToolRegistration evalRegistration{"eval",
+    "eval [FEN] [--history N] [--search designed|strong] [--weights FILE] [--net FILE|none] [--trace]",
     "the static evaluation of a position", &runEval};
 const ToolRegistration evalSpeedRegistration{"evalspeed", "evalspeed [SECONDS]",
     "evaluations per second over a fixed set of positions", &runEvalSpeed};

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/Process.h"
+#include "support/Texts.h"
 
 namespace qev {
 namespace {
@@ -24,6 +28,41 @@ TEST(EvalTool, PrintsTheSideToMovesScore) {
         EXPECT_EQ(result.exitStatus, 0) << c.args.back();
         EXPECT_EQ(result.output, c.output) << c.args.back();
     }
+}
+
+// The trace ends with the score that eval alone prints, for each evaluation; its rows are the
+// terms, then their totals.
+TEST(EvalTool, TraceExplainsTheScore) {
+    const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 4 4";
+    const std::vector<std::vector<std::string>> choices = {{}, {"--search", "strong", "--net", "none"}, {"--search", "strong"}};
+    for (const auto& choice : choices) {
+        std::vector<std::string> plain = {"eval", fen};
+        plain.insert(plain.end(), choice.begin(), choice.end());
+        std::vector<std::string> traced = plain;
+        traced.push_back("--trace");
+        const auto score = runProcess(QEV_TOOL_BINARY, plain, "");
+        const auto trace = runProcess(QEV_TOOL_BINARY, traced, "");
+        ASSERT_EQ(score.exitStatus, 0) << score.errors;
+        ASSERT_EQ(trace.exitStatus, 0) << trace.errors;
+        const std::vector<std::string> rows = testing::lines(trace.output);
+        EXPECT_EQ(rows.back(), "score " + score.output.substr(0, score.output.size() - 1) + " (Black to move)");
+        if (choice.size() == 2) {
+            EXPECT_TRUE(rows[0].starts_with("network output ")) << trace.output;
+            continue;
+        }
+        const bool tapered = !choice.empty();
+        const std::size_t first = tapered ? 2 : 1;
+        ASSERT_EQ(rows.size(), first + 10) << trace.output;
+        if (tapered) {
+            EXPECT_EQ(rows[0], "phase 24 of 24");
+        }
+        EXPECT_TRUE(rows[first].starts_with("material ")) << trace.output;
+        EXPECT_TRUE(rows[first + 7].starts_with("king ")) << trace.output;
+        EXPECT_TRUE(rows[first + 8].starts_with("total ")) << trace.output;
+    }
+    const auto designedWithNet = runProcess(QEV_TOOL_BINARY, {"eval", "--net", "none"}, "");
+    EXPECT_EQ(designedWithNet.exitStatus, 2);
+    EXPECT_NE(designedWithNet.errors.find("a network goes with --search strong"), std::string::npos);
 }
 
 TEST(EvalTool, BadInputExitsWithStatusTwo) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "board/Board.h"
 #include "board/Random.h"
@@ -67,6 +68,41 @@ TEST(TaperedEvaluation, BlendsTheHalvesByThePiecesOnTheBoard) {
         EXPECT_EQ(change, (blendPhase(60, 10, c.phase) - defaults.passedPawnPerRank) * c.passers);
         EXPECT_EQ(changed.evaluate(*board), base.evaluate(*board));  // the designed set is not touched
     }
+}
+
+// The trace's terms add up to the score, for either set; the tapered halves are the blend at
+// either end of the phase.
+TEST(EvaluationTrace, TermsSumToTheScore) {
+    Evaluation evaluation(EvaluationParameters(), builtInTaperedWeights());
+    std::vector<std::string> fens(std::begin(testing::PerftPositions), std::end(testing::PerftPositions));
+    for (const PhaseCase& c : PhaseCases) fens.push_back(c.fen);
+    for (const std::string& fen : fens) {
+        SCOPED_TRACE(fen);
+        const auto board = testing::boardFromFen(fen.c_str());
+        for (const bool tapered : {false, true}) {
+            const EvaluationTrace trace = evaluation.trace(*board, tapered);
+            EXPECT_EQ(trace.score, tapered ? evaluation.evaluateTapered(*board) : evaluation.evaluate(*board));
+            int total[2] = {0, 0};
+            for (int colour = White; colour <= Black; ++colour)
+                for (const int term : trace.terms[colour]) total[colour] += term;
+            const int side = board->sideToMove;
+            EXPECT_EQ(total[side] - total[opponent(side)], trace.score) << tapered;
+            if (!tapered) continue;
+            EXPECT_EQ(trace.phase, Evaluation::phaseOf(buildMasks(*board)));
+            for (int colour = White; colour <= Black; ++colour) {
+                for (int term = 0; term < EvaluationTermCount; ++term) {
+                    const int end = trace.phase == FullPhase ? trace.middlegame[colour][term] : trace.endgame[colour][term];
+                    if (trace.phase == FullPhase || trace.phase == 0) {
+                        EXPECT_EQ(trace.terms[colour][term], end);
+                    }
+                }
+            }
+        }
+    }
+    // The built-in set's halves differ, so the columns do: the material at least.
+    const auto start = testing::boardFromFen("4k3/8/8/4P3/8/8/8/4K3 w - - 0 1");
+    const EvaluationTrace trace = evaluation.trace(*start, true);
+    EXPECT_NE(trace.middlegame[White][MaterialTerm], trace.endgame[White][MaterialTerm]);
 }
 
 TEST(TaperedWeights, FileRoundTripsAndRefusesFaults) {
