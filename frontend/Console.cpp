@@ -20,12 +20,13 @@ namespace qev {
 
 namespace {
 
-constexpr const char* HelpText =
+// Printed around the line of elo, whose range is the levels'.
+constexpr const char* HelpBeforeElo =
     "go - computer plays for the side to move\n"
     "off - computer stops playing\n"
     "st n - search for n seconds per move\n"
-    "sd n - search whit n depth per move\n"
-    "elo n - play at about n Elo (1400 to 2400); elo off - play at full strength\n"
+    "sd n - search whit n depth per move\n";
+constexpr const char* HelpAfterElo =
     "undo - takes back a move\n"
     "new - starts a new game\n"
     "test n - test n games with the testAndTune tool\n"
@@ -209,7 +210,8 @@ int runConsole(const ProgramArguments& arguments) {
         } else if (token == "uci") {
             return runUci(*engine);
         } else if (token == "help") {
-            std::printf("%s", HelpText);
+            std::printf("%selo n - play at about n Elo (%d to %d); elo off - play at full strength\n%s", HelpBeforeElo,
+                        LowestElo, HighestElo, HelpAfterElo);
         } else if (token == "board") {
             printBoard(*board);
         } else {

@@ -12,11 +12,14 @@ namespace qev {
 namespace {
 
 // The fit (docs/levels.md): at each end of the range the nodes a line, the spread and the
-// lines; in between the nodes grow geometrically and the rest linearly with the level.
+// lines; in between the nodes grow geometrically and the lines fall linearly with the level.
 struct LevelEnds {
-    double nodesAtLowest = 30, nodesAtHighest = 7680;
-    double spreadAtLowest = 120, spreadAtHighest = 20;
-    double linesAtLowest = 4, linesAtHighest = 4;
+    double nodesAtLowest = 20, nodesAtHighest = 400000;
+    double spreadAtLowest = 160, spreadAtHighest = 0;
+    double linesAtLowest = 4, linesAtHighest = 1;
+    // The spread shrinks as this power of the distance to the top: faster than the nodes grow
+    // near the bottom, where a move a pawn worse costs more than a ply of sight.
+    double spreadPower = 2;
 };
 constexpr LevelEnds Fit;
 
@@ -28,7 +31,8 @@ StrengthLevel strengthLevel(int elo) {
     const double share = double(level.elo - LowestElo) / (HighestElo - LowestElo);
     const auto between = [share](double low, double high) { return low + (high - low) * share; };
     level.nodes = std::llround(Fit.nodesAtLowest * std::pow(Fit.nodesAtHighest / Fit.nodesAtLowest, share));
-    level.spread = static_cast<int>(std::lround(between(Fit.spreadAtLowest, Fit.spreadAtHighest)));
+    level.spread = static_cast<int>(std::lround(
+        Fit.spreadAtHighest + (Fit.spreadAtLowest - Fit.spreadAtHighest) * std::pow(1 - share, Fit.spreadPower)));
     level.lines = static_cast<int>(std::lround(between(Fit.linesAtLowest, Fit.linesAtHighest)));
     return level;
 }

@@ -15,7 +15,7 @@ class Board;
 class Search;
 
 // The levels a person can ask for; docs/levels.md shows how they were fitted to a ladder.
-inline constexpr int LowestElo = 1400, HighestElo = 2400;
+inline constexpr int LowestElo = 1400, HighestElo = 2200;
 
 struct StrengthLevel {
     int elo = 0;

@@ -18,7 +18,7 @@ const std::string Help =
     "off - computer stops playing\n"
     "st n - search for n seconds per move\n"
     "sd n - search whit n depth per move\n"
-    "elo n - play at about n Elo (1400 to 2400); elo off - play at full strength\n"
+    "elo n - play at about n Elo (1400 to 2200); elo off - play at full strength\n"
     "undo - takes back a move\n"
     "new - starts a new game\n"
     "test n - test n games with the testAndTune tool\n"
@@ -58,9 +58,9 @@ TEST(Console, UndoNewAndLimitArguments) {
 // elo sets a level or full strength and says which; a word it cannot take changes nothing.
 // A level answers with a legal move of its own search.
 TEST(Console, EloSetsALevelOrFullStrength) {
-    EXPECT_EQ(console("elo 1800 elo 1399 elo 2401 elo x elo off elo"),
-              Banner + "qev> Playing at about 1800 Elo\nqev> elo takes a number from 1400 to 2400, or off\n" +
-                  "qev> elo takes a number from 1400 to 2400, or off\nqev> elo takes a number from 1400 to 2400, or off\n" +
+    EXPECT_EQ(console("elo 1800 elo 1399 elo 2201 elo x elo off elo"),
+              Banner + "qev> Playing at about 1800 Elo\nqev> elo takes a number from 1400 to 2200, or off\n" +
+                  "qev> elo takes a number from 1400 to 2200, or off\nqev> elo takes a number from 1400 to 2200, or off\n" +
                   "qev> Playing at full strength\nqev> ");
     const std::string game = console("elo 1400\ngo\n");
     EXPECT_TRUE(std::regex_search(game, std::regex("\nComputer's move: [a-h][1-8][a-h][1-8] depth: \\d+/\\d+\nqev> $")))

@@ -72,8 +72,8 @@ TEST(ProgramArguments, UnknownOrBadArgumentPrintsTheUsageAndExitsTwo) {
         {{"--search", "Strong"}, "--search takes designed or strong, not \"Strong\""},
         {{"--search", "bench"}, "--search takes designed or strong, not \"bench\""},
         {{"--elo"}, "--elo needs a number"},
-        {{"--elo", "1399"}, "--elo takes an Elo from 1400 to 2400, not \"1399\""},
-        {{"--elo", "2401"}, "--elo takes an Elo from 1400 to 2400, not \"2401\""},
+        {{"--elo", "1399"}, "--elo takes an Elo from 1400 to 2200, not \"1399\""},
+        {{"--elo", "2201"}, "--elo takes an Elo from 1400 to 2200, not \"2201\""},
     };
     for (const Case& c : cases) {
         const auto result = runProcess(QEV_BINARY, c.args, "quit\n");

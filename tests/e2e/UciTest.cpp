@@ -44,7 +44,7 @@ const std::string Handshake =
     "option name EvalFile type string default <built-in>\n"
     "option name Search type combo default designed var designed var strong\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 1400 min 1400 max 2400\n"
+    "option name UCI_Elo type spin default 1400 min 1400 max 2200\n"
     "uciok\n";
 const std::string Opening = testing::Banner + "qev> \n" + Handshake;
 // White mates with Ra8 and only so.
@@ -396,7 +396,7 @@ TEST(Uci, LimitStrengthPlaysTheLevelOfUciElo) {
     const auto fromArguments = runProcess(QEV_BINARY, {"--elo", "1600", "uci"}, "uci\nquit\n");
     EXPECT_NE(fromArguments.output.find("option name Search type combo default designed var designed var strong\n"
                                         "option name UCI_LimitStrength type check default true\n"
-                                        "option name UCI_Elo type spin default 1600 min 1400 max 2400\n"),
+                                        "option name UCI_Elo type spin default 1600 min 1400 max 2200\n"),
               std::string::npos)
         << fromArguments.output;
 }

@@ -43,7 +43,7 @@ const std::string Features =
     "feature memory=1\n"
     "feature smp=1\n"
     "feature option=\"Limit strength -check 0\"\n"
-    "feature option=\"Elo -spin 1400 1400 2400\"\n"
+    "feature option=\"Elo -spin 1400 1400 2200\"\n"
     "feature done=1\n";
 
 // Fool's mate up to Black's mating move, which is the only mate there.
@@ -289,7 +289,7 @@ TEST(XBoard, StrengthOptionsLimitTheEngine) {
     EXPECT_EQ(session.output, "Error (bad option): Elo=x\nError (bad option): Depth=3\nmove d8h4\n0-1 {Black mates}\npong 1\n");
     EXPECT_EQ(session.log, FoolsMateLog + "option Elo=1400\noption Limit strength=1\ngo\nengine move d8h4\n0-1 {Black mates}\n\n");
     const Session chosen = xboard("protover 2\nquit\n", false, {"--elo", "1600"});
-    EXPECT_NE(chosen.output.find("feature option=\"Limit strength -check 1\"\nfeature option=\"Elo -spin 1600 1400 2400\"\n"),
+    EXPECT_NE(chosen.output.find("feature option=\"Limit strength -check 1\"\nfeature option=\"Elo -spin 1600 1400 2200\"\n"),
               std::string::npos)
         << chosen.output;
 }

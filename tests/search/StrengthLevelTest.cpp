@@ -19,12 +19,14 @@ TEST(StrengthLevel, WeakerLevelsSearchLessAndChooseWider) {
     StrengthLevel previous = strengthLevel(LowestElo);
     EXPECT_GT(previous.nodes, 0);
     EXPECT_GT(previous.lines, 1);
-    for (int elo = LowestElo + 100; elo <= HighestElo; elo += 100) {
+    for (int elo = LowestElo + 50; elo <= HighestElo; elo += 50) {
         const StrengthLevel level = strengthLevel(elo);
         EXPECT_EQ(level.elo, elo);
         EXPECT_GT(level.nodes, previous.nodes) << elo;
         EXPECT_LE(level.spread, previous.spread) << elo;
-        EXPECT_GT(level.spread, 0) << elo;
+        EXPECT_LE(level.lines, previous.lines) << elo;
+        EXPECT_GE(level.spread, 0) << elo;
+        EXPECT_GE(level.lines, 1) << elo;
         previous = level;
     }
     EXPECT_EQ(strengthLevel(0).nodes, strengthLevel(LowestElo).nodes);
