@@ -23,7 +23,7 @@ FENS = ["startpos", "fen 8/8/8/8/8/8/8/K6k w - - 0 1", "fen 6k1/5ppp/8/8/8/8/8/R
 MOVES = ["e2e4", "e7e5", "g1f3", "b8c6", "a7a8q", "a7a8n", "e1g1", "h1h8", "a8b8", "0000", "e2e5",
          "a1a1", "zz99", "e7e8", "b7b8Q"]
 UCI_OPTIONS = ["Hash", "Clear Hash", "Threads", "MultiPV", "Ponder", "Move Overhead", "Weights",
-               "Search", "Nonsense", ""]
+               "Search", "UCI_LimitStrength", "UCI_Elo", "Nonsense", ""]
 GO_WORDS = ["wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate"]
 
 
@@ -88,7 +88,7 @@ def xboard_round(rng):
                                      "post", "nopost", "draw", "?", "analyze", ".", "exit", "random"]))
         elif r < 0.65:
             word = rng.choice(["st", "sd", "time", "otim", "level", "ping", "memory", "cores", "variant",
-                               "name", "result", "setboard"])
+                               "name", "result", "setboard", "option"])
             if word == "level":
                 lines.append(f"level {rng.choice(NUMBERS)} {rng.choice(NUMBERS)} {rng.choice(NUMBERS)}")
             elif word == "setboard":
@@ -101,6 +101,10 @@ def xboard_round(rng):
                 lines.append(f"{word} {rng.randint(0, 20) if rng.random() < 0.8 else rng.choice(small)}")
             elif word == "memory":
                 lines.append(f"memory {rng.randint(0, 64) if rng.random() < 0.8 else rng.choice(NUMBERS)}")
+            elif word == "option":
+                name = rng.choice(["Elo", "Limit strength", "Nonsense", ""])
+                lines.append(f"option {name}={rng.choice(NUMBERS + ['1', '0', '1800'])}" if rng.random() < 0.8
+                             else f"option {name}")
             else:
                 lines.append(f"{word} {rng.choice(NUMBERS)}")
         elif r < 0.8:
