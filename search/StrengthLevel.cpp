@@ -14,12 +14,11 @@ namespace {
 // The fit (docs/levels.md): at each end of the range the nodes a line, the spread and the
 // lines; in between the nodes grow geometrically and the lines fall linearly with the level.
 struct LevelEnds {
-    double nodesAtLowest = 20, nodesAtHighest = 400000;
-    double spreadAtLowest = 160, spreadAtHighest = 0;
+    double nodesAtLowest = 32, nodesAtHighest = 400000;
+    double spreadAtLowest = 110, spreadAtHighest = 0;
     double linesAtLowest = 4, linesAtHighest = 1;
-    // The spread shrinks as this power of the distance to the top: faster than the nodes grow
-    // near the bottom, where a move a pawn worse costs more than a ply of sight.
-    double spreadPower = 2;
+    // The spread shrinks as this power of the distance to the top (1: linearly).
+    double spreadPower = 1;
 };
 constexpr LevelEnds Fit;
 
