@@ -339,7 +339,8 @@ void XBoardSession::setOption(std::string_view rest) {
     while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
     const std::size_t equals = rest.find('=');
     const std::string_view name = rest.substr(0, equals);
-    const auto value = equals == std::string_view::npos ? std::nullopt : parseInt(rest.substr(equals + 1));
+    const std::string_view text = equals == std::string_view::npos ? std::string_view() : rest.substr(equals + 1);
+    const std::optional<int> value = parseInt(text);
     if (name == LimitStrengthOption && value && (*value == 0 || *value == 1)) {
         engine.setLimitStrength(*value == 1);
     } else if (name == EloOption && value) {
