@@ -145,17 +145,10 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
     }
     // What the strong table stores beside a result: the evaluation, none in check.
     [[maybe_unused]] const int evalToStore = inCheck ? NoStaticEval : staticEval;
-    // Improving: the evaluation is above that of the side's last node on the path (or that
-    // node was in check). Pruning margins widen and reductions shrink while it holds.
-    [[maybe_unused]] bool improving = false;
-    if constexpr (strong) {
-        evalStack[p] = evalToStore;
-        if constexpr (Rules::improving) improving = !inCheck && p >= 2 && (evalStack[p - 2] == NoStaticEval || staticEval > evalStack[p - 2]);
-    }
     // 5a. Reverse futility.
     if constexpr (Rules::reverseFutility) {
         if (!pvNode && !inCheck && p > 0 && !verifying && depth <= ReverseFutilityDepth && beta > -MateBand && beta < MateBand &&
-            !excluding && staticEval - strongParameters[StrongParameter::ReverseFutilityMargin] * (depth - improving) >= beta) {
+            !excluding && staticEval - strongParameters[StrongParameter::ReverseFutilityMargin] * depth >= beta) {
             return staticEval;
         }
     }
@@ -281,7 +274,7 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
             // rules then hold for every later quiet move, as searched and alpha only grow.
             if (p > 0 && searched > 0 && !inCheck && quiet && !move.givesCheck && alpha > -MateBand) {
                 if ((Rules::lateMovePruning && depth <= LateMovePruningDepth &&
-                     searched >= strongParameters.lateMoveCount(depth) + (improving ? strongParameters.lateMoveCount(depth) / 2 : 0)) ||
+                     searched >= strongParameters.lateMoveCount(depth)) ||
                     (Rules::futility && depth <= FutilityDepth && staticEval + strongParameters.futilityMargin(depth) <= alpha)) {
                     node.picker.skipQuietMoves();
                     continue;
@@ -326,7 +319,6 @@ int Search::alphaBetaWith(Board& board, int depth, int alpha, int beta) {
                     reduction = reductions[std::min(depth, 63)][std::min(searched, 63)];
                     if (pvNode) --reduction;
                     if (sameMove(move, killers[p][0]) || sameMove(move, killers[p][1])) --reduction;
-                    if (Rules::improving && !improving) ++reduction;
                     if (Rules::historyReductions)
                         reduction -= std::clamp(moveHistory / strongParameters[StrongParameter::HistoryReductionScale], -HistoryReductionLimit,
                                                 HistoryReductionLimit);

@@ -177,8 +177,6 @@ public:
     Move counterMoves[2][64][64];
     // The quiet move's score for the order and the reductions: its history.
     int quietOrderScore(const Move& move) const;
-    // The static evaluation of each ply of the path (NoStaticEval in check), for "improving".
-    int evalStack[MaxPly] = {};
     // A move that the node at its ply leaves out: the search that tests whether the table's
     // move is singular. Such a node neither takes nor leaves table entries.
     Move excludedMove[MaxPly];

@@ -23,7 +23,6 @@ struct DesignedRules {
     static constexpr bool historyReductions = false;
     static constexpr bool singularExtension = false;
     static constexpr bool internalIterativeReduction = false;
-    static constexpr bool improving = false;
 };
 
 struct StrongRules {
@@ -44,8 +43,7 @@ struct StrongRules {
     static constexpr bool singularExtension = (QEV_STRONG_WITHOUT & 512) == 0;
     // A node with no table move is searched a ply shallower: its order is a guess.
     static constexpr bool internalIterativeReduction = (QEV_STRONG_WITHOUT & 1024) == 0;
-    // The pruning margins read whether the evaluation rose since the side's last move.
-    static constexpr bool improving = (QEV_STRONG_WITHOUT & 2048) == 0;
+    // (2048 was "improving" in the margins and reductions, measured and taken out.)
 };
 
 }  // namespace qev

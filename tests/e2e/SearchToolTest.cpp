@@ -71,19 +71,19 @@ TEST(SearchTool, StrongBenchAtDepthNineGivesItsSignature) {
     // The strong profile is deterministic too: a changed margin, reduction or order shows here,
     // with the hand-made evaluation, which no network file changes.
     const std::vector<std::string> expected = {
-        "1 bestmove b1c3 score 18 depth 9 nodes 26693",   "2 bestmove c3d5 score 44 depth 9 nodes 29051",
-        "3 bestmove c4d5 score 0 depth 9 nodes 16232",   "4 bestmove d5f6 score 9997 depth 3 nodes 808",
-        "5 bestmove b1g6 score 9995 depth 5 nodes 567",   "6 bestmove b4c4 score 20 depth 9 nodes 27588",
-        "7 bestmove e2e3 score 117 depth 9 nodes 2824",   "8 bestmove e4d5 score 12 depth 9 nodes 7245",
-        "9 bestmove b2b4 score 180 depth 9 nodes 5985",
+        "1 bestmove d2d4 score 23 depth 9 nodes 27680",   "2 bestmove c3d5 score 61 depth 9 nodes 50942",
+        "3 bestmove c4d5 score 21 depth 9 nodes 30298",   "4 bestmove d5f6 score 9997 depth 3 nodes 808",
+        "5 bestmove b1g6 score 9995 depth 5 nodes 590",   "6 bestmove b4f4 score 19 depth 9 nodes 33486",
+        "7 bestmove e2e3 score 117 depth 9 nodes 3522",   "8 bestmove e4d5 score 12 depth 9 nodes 11032",
+        "9 bestmove b2b4 score 169 depth 9 nodes 11248",
     };
     const auto output = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong", "--net", "none"}, "").output);
     ASSERT_EQ(output.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(output[i], expected[i]);
-    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(116993 nodes \d+ ms \d+ nps)"))) << output.back();
+    EXPECT_TRUE(std::regex_match(output.back(), std::regex(R"(169606 nodes \d+ ms \d+ nps)"))) << output.back();
     // With the built-in network, the signature of the shipped file: it changes with the file.
     const auto shipped = lines(runProcess(QEV_TOOL_BINARY, {"bench", "9", "--search", "strong"}, "").output);
-    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(128863 nodes \d+ ms \d+ nps)"))) << shipped.back();
+    EXPECT_TRUE(std::regex_match(shipped.back(), std::regex(R"(184363 nodes \d+ ms \d+ nps)"))) << shipped.back();
 }
 
 // A classic zugzwang, where only the quiet Rf1 wins: the strong profile with its hand-made
