@@ -1,7 +1,7 @@
 #pragma once
 // The strong search's constants, in one place so that they can be read and tuned together: each
 // with the chess idea of the rule that reads it. Those a tuner may move are StrongParameter's,
-// their defaults in StrongParameterSpecs below; the clock's are in search/TimeControl.cpp.
+// their defaults in TunableConstants below; the clock's are in search/TimeControl.cpp.
 
 #include <array>
 #include <optional>
@@ -31,7 +31,7 @@ inline constexpr int StrongParameterCount = static_cast<int>(StrongParameter::Co
 
 // A tunable constant's name (as the tuner's files and worker commands write it), its value as
 // shipped, the range a tuner keeps it in, and the size of the tuner's last perturbation.
-struct StrongParameterSpec {
+struct TunableConstant {
     const char* name;
     int value;
     int low;
@@ -91,7 +91,7 @@ static_assert(HistoryBound / CaptureHistoryDivisor + 5 * AttackerWeight < 200 * 
 
 // In StrongParameter's order. The steps are what the tuner's perturbation ends at: a few
 // per cent of the value, enough that a pair of games can tell the two sides apart.
-inline constexpr std::array<StrongParameterSpec, StrongParameterCount> StrongParameterSpecs = {{
+inline constexpr std::array<TunableConstant, StrongParameterCount> TunableConstants = {{
     {"ReverseFutilityMargin", 85, 20, 250, 8},
     {"FutilityMargin1", 130, 40, 400, 12},
     {"FutilityMargin2", 260, 80, 600, 18},
@@ -112,7 +112,7 @@ struct StrongParameters {
     std::array<int, StrongParameterCount> values;
 
     constexpr StrongParameters() : values{} {
-        for (int i = 0; i < StrongParameterCount; ++i) values[i] = StrongParameterSpecs[i].value;
+        for (int i = 0; i < StrongParameterCount; ++i) values[i] = TunableConstants[i].value;
     }
     int operator[](StrongParameter parameter) const { return values[static_cast<int>(parameter)]; }
     int& operator[](StrongParameter parameter) { return values[static_cast<int>(parameter)]; }

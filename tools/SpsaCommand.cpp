@@ -98,7 +98,7 @@ int runSpsaCommand(int argc, char** argv) {
     std::printf("after %d of %d pairs:\n", state.pairsPlayed, state.pairs);
     const StrongParameters tuned = state.rounded();
     for (int i = 0; i < StrongParameterCount; ++i)
-        std::printf("%s %d (shipped %d)\n", StrongParameterSpecs[i].name, tuned.values[i], StrongParameterSpecs[i].value);
+        std::printf("%s %d (shipped %d)\n", TunableConstants[i].name, tuned.values[i], TunableConstants[i].value);
     return result;
 }
 

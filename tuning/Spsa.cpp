@@ -15,15 +15,15 @@ namespace qev {
 
 namespace {
 
-const StrongParameterSpec& spec(int i) { return StrongParameterSpecs[static_cast<std::size_t>(i)]; }
+const TunableConstant& constant(int i) { return TunableConstants[static_cast<std::size_t>(i)]; }
 
-double clampedValue(int i, double value) { return std::clamp(value, double(spec(i).low), double(spec(i).high)); }
+double clampedValue(int i, double value) { return std::clamp(value, double(constant(i).low), double(constant(i).high)); }
 
 int roundedValue(int i, double value) { return static_cast<int>(std::lround(clampedValue(i, value))); }
 
 // The nudge of pair k: the parameter's step at the end of the run, larger before.
 double nudge(const SpsaSchedule& schedule, int i, int pair) {
-    return spec(i).step * std::pow(double(schedule.pairs) / pair, schedule.gamma);
+    return constant(i).step * std::pow(double(schedule.pairs) / pair, schedule.gamma);
 }
 
 // The pair's step, as a share of what the run's last pair would move.
@@ -50,7 +50,7 @@ GameOrder spsaOrder(const SpsaPair& pair, int game, const ParallelOptions& optio
 SpsaState SpsaState::start(int pairs) {
     SpsaState state;
     state.pairs = pairs;
-    for (int i = 0; i < StrongParameterCount; ++i) state.values[i] = spec(i).value;
+    for (int i = 0; i < StrongParameterCount; ++i) state.values[i] = constant(i).value;
     return state;
 }
 
@@ -78,7 +78,7 @@ void spsaUpdate(SpsaState& state, const SpsaSchedule& schedule, const SpsaPair& 
     const double factor = stepFactor(schedule, pair.number);
     for (int i = 0; i < StrongParameterCount; ++i) {
         // The last pair moves a value by learningRate · step² / nudge a point of result.
-        const double step = schedule.learningRate * spec(i).step * spec(i).step * factor / pair.nudges[i];
+        const double step = schedule.learningRate * constant(i).step * constant(i).step * factor / pair.nudges[i];
         state.values[i] = clampedValue(i, state.values[i] + step * result * pair.signs[i]);
     }
     ++state.pairsPlayed;
@@ -89,7 +89,7 @@ std::string spsaStateText(const SpsaState& state) {
     for (int i = 0; i < StrongParameterCount; ++i) {
         char number[32];
         const auto end = std::to_chars(number, number + sizeof number, state.values[i]).ptr;
-        text += std::string(spec(i).name) + " " + std::string(number, end) + "\n";
+        text += std::string(constant(i).name) + " " + std::string(number, end) + "\n";
     }
     return text;
 }
@@ -126,15 +126,15 @@ std::optional<SpsaState> readSpsaState(std::string_view text, std::string& error
         const std::string_view name = line.substr(0, space);
         const std::string_view number = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
         int i = 0;
-        while (i < StrongParameterCount && name != spec(i).name) ++i;
+        while (i < StrongParameterCount && name != constant(i).name) ++i;
         if (i == StrongParameterCount) return fail("unknown parameter \"" + std::string(name) + "\"");
-        if (seen[i]) return fail(std::string(spec(i).name) + " given twice");
+        if (seen[i]) return fail(std::string(constant(i).name) + " given twice");
         double value = 0;
         const auto [stop, failure] = std::from_chars(number.data(), number.data() + number.size(), value);
         if (number.empty() || failure != std::errc() || stop != number.data() + number.size() || !std::isfinite(value) ||
-            value < spec(i).low || value > spec(i).high)
-            return fail(std::string(spec(i).name) + " needs a number from " + std::to_string(spec(i).low) + " to " +
-                        std::to_string(spec(i).high));
+            value < constant(i).low || value > constant(i).high)
+            return fail(std::string(constant(i).name) + " needs a number from " + std::to_string(constant(i).low) + " to " +
+                        std::to_string(constant(i).high));
         seen[i] = true;
         state.values[i] = value;
     }
@@ -144,7 +144,7 @@ std::optional<SpsaState> readSpsaState(std::string_view text, std::string& error
     }
     for (int i = 0; i < StrongParameterCount; ++i) {
         if (!seen[i]) {
-            error = std::string("no value of ") + spec(i).name;
+            error = std::string("no value of ") + constant(i).name;
             return std::nullopt;
         }
     }

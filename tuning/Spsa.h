@@ -37,7 +37,7 @@ struct SpsaState {
     StrongParameters rounded() const;
 };
 
-// The two sides of pair k (from 1): the nudge of each constant (StrongParameterSpec::step at
+// The two sides of pair k (from 1): the nudge of each constant (TunableConstant::step at
 // the end of the run, larger before) with the sign drawn from the seed and k alone.
 struct SpsaPair {
     int number = 0;

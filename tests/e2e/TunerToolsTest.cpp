@@ -122,8 +122,8 @@ TEST(TunerTools, SearchTunerPlaysPairsAndGoesOnFromItsFile) {
     ASSERT_TRUE(state) << error;
     EXPECT_EQ(state->pairsPlayed, 2);
     for (int i = 0; i < StrongParameterCount; ++i)
-        EXPECT_EQ(output[1 + i], std::string(StrongParameterSpecs[i].name) + " " + std::to_string(state->rounded().values[i]) +
-                                     " (shipped " + std::to_string(StrongParameterSpecs[i].value) + ")");
+        EXPECT_EQ(output[1 + i], std::string(TunableConstants[i].name) + " " + std::to_string(state->rounded().values[i]) +
+                                     " (shipped " + std::to_string(TunableConstants[i].value) + ")");
 
     // Done already: no game, the same values.
     const auto again = runProcess(QEV_TOOL_BINARY, run, "", directory.path());

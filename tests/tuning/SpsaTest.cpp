@@ -95,25 +95,25 @@ TEST(Spsa, PairsAreNudgedBothWaysWithinRange) {
     SpsaSchedule schedule;
     schedule.pairs = 100;
     SpsaState state = SpsaState::start(100);
-    state.values[static_cast<int>(StrongParameter::LateMoveCount1)] = StrongParameterSpecs[4].low;
+    state.values[static_cast<int>(StrongParameter::LateMoveCount1)] = TunableConstants[4].low;
     for (const int pair : {1, 50, 100}) {
         const SpsaPair sides = spsaPair(state, schedule, 7, pair);
         EXPECT_EQ(sides.number, pair);
         for (int i = 0; i < StrongParameterCount; ++i) {
-            const StrongParameterSpec& spec = StrongParameterSpecs[i];
-            EXPECT_GE(sides.nudges[i], spec.step);
+            const TunableConstant& constant = TunableConstants[i];
+            EXPECT_GE(sides.nudges[i], constant.step);
             EXPECT_TRUE(sides.signs[i] == 1 || sides.signs[i] == -1);
             for (const int value : {sides.plus.values[i], sides.minus.values[i]}) {
-                EXPECT_GE(value, spec.low);
-                EXPECT_LE(value, spec.high);
+                EXPECT_GE(value, constant.low);
+                EXPECT_LE(value, constant.high);
             }
             if (i != static_cast<int>(StrongParameter::LateMoveCount1)) {
-                EXPECT_EQ((sides.plus.values[i] > sides.minus.values[i]) ? 1 : -1, sides.signs[i]) << spec.name;
+                EXPECT_EQ((sides.plus.values[i] > sides.minus.values[i]) ? 1 : -1, sides.signs[i]) << constant.name;
             }
         }
         // The last pair's nudge is the step itself; the same seed and pair draw the same signs.
         if (pair == 100) {
-            EXPECT_DOUBLE_EQ(sides.nudges[0], StrongParameterSpecs[0].step);
+            EXPECT_DOUBLE_EQ(sides.nudges[0], TunableConstants[0].step);
         }
         EXPECT_EQ(spsaPair(state, schedule, 7, pair).signs, sides.signs);
     }
