@@ -61,18 +61,16 @@ SearchOutcome levelSearch(Search& search, Board& board, SearchLimits limits, con
     const std::int64_t budget = level.nodes * level.lines;
     limits.nodeLimit = limits.nodeLimit > 0 ? std::min(limits.nodeLimit, budget) : budget;
     limits.multiPV = level.lines;
-    // The last report of each line, by its rank.
+    // The last report of each line, by its rank; an empty move for a line never reported.
     struct Line {
         Move move;
         int score = 0;
     };
     std::vector<Line> lines(static_cast<std::size_t>(level.lines));
-    std::vector<bool> found(lines.size(), false);
     const IterationReporter collect = [&](const IterationReport& iteration) {
         const int rank = std::max(iteration.multiPV, 1) - 1;
         if (iteration.lineLength > 0 && rank < level.lines) {
             lines[static_cast<std::size_t>(rank)] = {iteration.line[0], iteration.score};
-            found[static_cast<std::size_t>(rank)] = true;
         }
         if (rank == 0 && report) {
             IterationReport single = iteration;
@@ -84,11 +82,11 @@ SearchOutcome levelSearch(Search& search, Board& board, SearchLimits limits, con
     if (outcome.move.isEmpty()) return outcome;
     // The lines in rank order, each move once (a line of an earlier depth may repeat a later best).
     std::vector<Line> distinct;
-    for (std::size_t rank = 0; rank < lines.size(); ++rank) {
-        if (!found[rank]) continue;
+    for (const Line& line : lines) {
+        if (line.move.isEmpty()) continue;
         const bool seen = std::any_of(distinct.begin(), distinct.end(),
-                                      [&](const Line& line) { return sameMove(line.move, lines[rank].move); });
-        if (!seen) distinct.push_back(lines[rank]);
+                                      [&](const Line& other) { return sameMove(other.move, line.move); });
+        if (!seen) distinct.push_back(line);
     }
     if (distinct.empty()) return outcome;
     // Lines of different depths need not come in the order of their scores.
