@@ -116,7 +116,9 @@ TEST(TunerTools, SearchTunerPlaysPairsAndGoesOnFromItsFile) {
     const std::vector<std::string> output = lines(first.output);
     ASSERT_EQ(output.size(), 1u + StrongParameterCount) << first.output;
     EXPECT_EQ(output[0], "after 2 of 2 pairs:");
-    EXPECT_TRUE(std::regex_match(output[1], std::regex(R"(ReverseFutilityMargin \d+ \(shipped 85\))"))) << output[1];
+    EXPECT_TRUE(std::regex_match(output[1], std::regex(R"(ReverseFutilityMargin \d+ \(shipped )" +
+                                                        std::to_string(TunableConstants[0].value) + R"(\))")))
+        << output[1];
     std::string error;
     const auto state = readSpsaState(readFile(directory.file("s.txt")), error);
     ASSERT_TRUE(state) << error;

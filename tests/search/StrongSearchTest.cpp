@@ -152,7 +152,8 @@ TEST(StrongSearch, FrontierPruningSparesEvasions) {
 TEST(StrongSearch, LosingCapturesAtTheFrontierAreNotSearched) {
     auto board = testing::boardFromFen("N7/p1pk4/1p6/8/8/8/6PP/7K w - - 0 1");
     Search search{EvaluationParameters()};
-    searchBelowTheRoot(search, *board, 1, search.evaluation->evaluate(*board) + 120);
+    const int belowFutility = StrongParameters().futilityMargin(1) - 10;
+    searchBelowTheRoot(search, *board, 1, search.evaluation->evaluate(*board) + belowFutility);
     // Black has no capture after any quiet move, so each is one node.
     EXPECT_EQ(search.nodes, 5 + 2);
 }

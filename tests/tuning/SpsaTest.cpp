@@ -145,6 +145,7 @@ TEST(Spsa, AStoppedRunGoesOnFromItsFileAsIfNeverStopped) {
 
 TEST(Spsa, StateFilesThatCannotBeReadAreRefused) {
     const std::string good = spsaStateText(SpsaState::start(10));
+    const std::string delta = "DeltaMargin " + std::to_string(StrongParameters()[StrongParameter::DeltaMargin]);
     std::string error;
     ASSERT_TRUE(readSpsaState(good, error).has_value()) << error;
     const auto replaced = [&good](const std::string& from, const std::string& to) {
@@ -155,9 +156,9 @@ TEST(Spsa, StateFilesThatCannotBeReadAreRefused) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "no \"pairs P of N\" line"},
         {replaced("pairs 0 of 10", "pairs 11 of 10"), "line 1: expected \"pairs P of N\""},
-        {replaced("DeltaMargin 200\n", ""), "no value of DeltaMargin"},
-        {replaced("DeltaMargin 200", "DeltaMargin 601"), "line 14: DeltaMargin needs a number from 0 to 600"},
-        {replaced("DeltaMargin 200", "DeltaMargin 2x"), "line 14: DeltaMargin needs a number"},
+        {replaced(delta + "\n", ""), "no value of DeltaMargin"},
+        {replaced(delta, "DeltaMargin 601"), "line 14: DeltaMargin needs a number from 0 to 600"},
+        {replaced(delta, "DeltaMargin 2x"), "line 14: DeltaMargin needs a number"},
         {replaced("DeltaMargin", "Delta"), "line 14: unknown parameter \"Delta\""},
         {good + "DeltaMargin 1\n", "line 15: DeltaMargin given twice"},
     };
